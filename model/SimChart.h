@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/Colors.h"
+
+// What the simulation cycle needs of a chart: a pen, move/draw in data
+// coordinates of the active layer, clear and repaint. The strip chart
+// implements it; the sweep tool and the tests record through it.
+class TSimChart {
+public:
+    virtual ~TSimChart() = default;
+    virtual void SetDataColor(TColor color) = 0;
+    virtual void SetLineWidth(int width) = 0;
+    virtual void MoveTo(double x, double y) = 0;
+    virtual void DrawTo(double x, double y) = 0;
+    virtual void ClearGraf() = 0;
+    virtual void ShowGraf() = 0;
+};

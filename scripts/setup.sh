@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing, benchmarking and the
+# end-to-end tests need. Safe to run again: it only installs what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # version resource: llvm-rc compiles the .rc, objcopy checks the embedded bytes
+  llvm binutils
+  # sanitizers and the fuzzer
+  clang libclang-rt-14-dev
+  # fonts: Liberation Sans has Arial's metrics
+  fontconfig fonts-dejavu-core fonts-liberation2
+  # real X server for end-to-end tests and screenshots
+  xvfb xauth xdotool imagemagick x11-utils
+  # Qt's xcb platform plugin needs these at run time
+  libxcb-cursor0 libxkbcommon-x11-0
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#PACKAGES[@]} packages already installed"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "setup: done"
