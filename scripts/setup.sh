@@ -13,7 +13,7 @@ PACKAGES=(
   # fonts: Liberation Sans has Arial's metrics
   fontconfig fonts-dejavu-core fonts-liberation2
   # real X server for end-to-end tests and screenshots
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils libx11-dev
   # Qt's xcb platform plugin needs these at run time
   libxcb-cursor0 libxkbcommon-x11-0
 )
