@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/ColorResolve.h"
@@ -29,6 +30,8 @@ TAbVSlider::TAbVSlider(QWidget* parent) : QWidget(parent)
 
 void TAbVSlider::SetValue(float value)
 {
+    if (std::isnan(value))
+        throw std::invalid_argument("Value must be a number");
     const float clamped = std::clamp(value, FValueFrom, FValueTo);
     if (clamped == FValue)
         return;

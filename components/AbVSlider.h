@@ -50,6 +50,7 @@ public:
 
     float Value() const { return FValue; }
     // Clamped into [ValueFrom, ValueTo]; raises OnValueChange if it changed.
+    // NaN throws std::invalid_argument.
     void SetValue(float value);
     float ValueFrom() const { return FValueFrom; }
     float ValueTo() const { return FValueTo; }
