@@ -6,42 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "components/AbVSlider.h"
-#include "components/RChart.h"
 #include "model/Neuron.h"
+#include "shots/Presets.h"
 
 namespace {
-
-void SetUpChart(TRChart& c)
-{
-    c.resize(545, 299);
-    c.SetAllocSize(1000);
-    c.Margins() = {50, 50, 20, 40};
-    c.SetShadowStyle(ssFlying);
-    c.SetShadowColor(clGray);
-    c.SetShadowBkgColor(clSilver);
-    c.Caption() = {"time (mSec)", jsRight, caBottomCenter, 30, 20};
-    c.Scale1X() = {0, 1000, true, spBottom, {}, 1, true, {"MS Sans Serif", 13, false, clBlack}};
-    c.Scale1Y() = {-70, 30, true, spLeft, {"Membrain Charge (mV)", jsLeft, caTopLeft, -12, -22}, 3, true,
-                   {"MS Sans Serif", 13, true, clNavy}};
-    c.Scale2Y() = {0, 70, true, spRight, {"Input I (pA)", jsLeft, caTopLeft, -50, -22}, 3, true,
-                   {"MS Sans Serif", 13, true, clRed}};
-    c.CrossHair1() = {clTeal, 1, psSolid, 1, 1, true};
-    c.CrossHair2() = {clTeal, 1, psSolid, 1, 1000, true};
-}
-
-void SetUpSlider(TAbVSlider& s)
-{
-    s.resize(105, 289);
-    QFont font("Arial");
-    font.setPixelSize(13);
-    s.setFont(font);
-    s.SetValueTo(70);
-    s.SetValueFrom(9.99999997475e-07f);
-    s.SignalSettings() = {"Input Current", "Pico Amp", "##0.0", "pA"};
-    s.BevelOuter() = {bvRaised, 5, true, 2, clBtnFace};
-    s.BevelValue() = {bvLowered, 0, false, 2, clBlack};
-}
 
 // Runs the cycle from the neuron's initial state through `sweeps` sweeps and
 // stops with the last one complete on the chart (DataCnt at 1001, before the
@@ -49,7 +17,9 @@ void SetUpSlider(TAbVSlider& s)
 QImage ChartAfterSweeps(float current, int sweeps)
 {
     TRChart chart;
-    SetUpChart(chart);
+    SetUpChartLikeTheWindow(chart);
+    chart.CrossHair1().PosX = 1;
+    chart.CrossHair2().PosX = 1000;
     TNeuronModel model;
     model.Init();
     for (int s = 0; s < sweeps; ++s) {
@@ -64,7 +34,7 @@ QImage ChartAfterSweeps(float current, int sweeps)
 QImage SliderAt(float value)
 {
     TAbVSlider slider;
-    SetUpSlider(slider);
+    SetUpSliderLikeTheWindow(slider);
     slider.SetValue(value);
     return slider.grab().toImage();
 }

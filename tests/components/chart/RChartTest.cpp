@@ -4,6 +4,7 @@
 
 #include "components/RChart.h"
 #include "model/Neuron.h"
+#include "shots/Presets.h"
 #include "tests/common/TestPalette.h"
 
 namespace {
@@ -12,25 +13,6 @@ const QRgb Teal = qRgb(0, 128, 128);
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
 const QRgb White = qRgb(255, 255, 255);
-
-// The chart as the main window sets it up.
-void SetUpLikeTheWindow(TRChart& c)
-{
-    c.setPalette(TestPalette());
-    c.resize(545, 299);
-    c.SetAllocSize(1000);
-    c.Margins() = {50, 50, 20, 40};
-    c.Caption() = {"time (mSec)", jsRight, caBottomCenter, 30, 20};
-    c.Scale1X() = {0, 1000, true, spBottom, {}, 1, true, {"MS Sans Serif", 13, false, clBlack}};
-    c.Scale1Y() = {-70, 30, true, spLeft, {"Membrain Charge (mV)", jsLeft, caTopLeft, -12, -22}, 3, true,
-                   {"MS Sans Serif", 13, true, clNavy}};
-    c.Scale2Y() = {0, 70, true, spRight, {"Input I (pA)", jsLeft, caTopLeft, -50, -22}, 3, true,
-                   {"MS Sans Serif", 13, true, clRed}};
-    for (TCrossHair* h : {&c.CrossHair1(), &c.CrossHair2()})
-        *h = {clTeal, 1, psSolid, 1, 0, true};
-    c.CrossHair1().PosX = 30;
-    c.CrossHair2().PosX = 400;
-}
 
 // Data area of that set-up: columns 50..494 for 0..1000 ms, rows 258..20
 // for -70..30 mV.
@@ -43,7 +25,8 @@ protected:
     TNeuronModel model;
     void SetUp() override
     {
-        SetUpLikeTheWindow(chart);
+        chart.setPalette(TestPalette());
+        SetUpChartLikeTheWindow(chart);
         model.Init();
     }
     QImage Shown()

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "components/AbVSlider.h"
+#include "shots/Presets.h"
 #include "tests/common/TestPalette.h"
 
 namespace {
@@ -20,11 +21,7 @@ protected:
     void SetUp() override
     {
         slider.setPalette(TestPalette());
-        slider.resize(105, 289);
-        slider.SetValueTo(70);
-        slider.SetValueFrom(Bottom);
-        slider.SignalSettings() = {"Input Current", "Pico Amp", "##0.0", "pA"};
-        slider.SetValue(10);
+        SetUpSliderLikeTheWindow(slider);
         slider.OnValueChange = [this](TObject* sender) {
             EXPECT_EQ(sender, &slider);
             seen.push_back(slider.Value());
