@@ -1,0 +1,35 @@
+#pragma once
+// Draws the strip chart onto a QImage in three stages: the background (frame,
+// shadow, scales, captions), the items in order, the markers on top. Drawing
+// a run of items continues from the pen the previous run left, so drawing
+// items in pieces gives the same pixels as drawing them at once.
+#include <QImage>
+#include <QPalette>
+#include <vector>
+
+#include "components/ChartTypes.h"
+
+// The pen between runs of items, in data coordinates.
+struct TChartPen {
+    double X = 0;
+    double Y = 0;
+};
+
+class TChartPainter {
+public:
+    TChartPainter(const TChartLook& look, const QPalette& palette);
+
+    void DrawBackground(QImage& image) const;
+    void DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen) const;
+    void DrawCrossHairs(QImage& image, const TCrossHairs& hairs) const;
+
+    // All three stages into a new image of the given size.
+    QImage DrawAll(QSize size, const std::vector<TChartItem>& items, const TCrossHairs& hairs) const;
+
+private:
+    const TChartLook& FLook;
+    const QPalette& FPalette;
+
+    QColor Resolve(TColor color) const;
+    void DrawScale(class QPainter& painter, const TChartScale& scale, QRect area, QRect bounds) const;
+};

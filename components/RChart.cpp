@@ -1,0 +1,155 @@
+#include "components/RChart.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "components/ChartPainter.h"
+
+// The background with every item drawn so far, and what it was drawn for.
+struct TRChart::TCache {
+    QImage Trace;
+    TChartLook Look;
+    qint64 PaletteKey = 0;
+    std::size_t Drawn = 0;  // items already on Trace
+    TChartPen Pen;          // pen after the last drawn item
+    bool Valid = false;
+    TCrossHairs ShownHairs; // markers on the image as it stands
+    bool ImageValid = false;
+};
+
+namespace {
+void CheckLayer(int layer, const char* what)
+{
+    if (layer < 1 || layer > ChartLayers)
+        throw std::out_of_range(std::string(what) + " must be 1 to 4");
+}
+} // namespace
+
+TRChart::TRChart(QWidget* parent) : QWidget(parent), FCache(std::make_unique<TCache>())
+{
+    FLook.ScalesX[0].Visible = true;
+    FLook.ScalesY[0].Visible = true;
+    for (TChartScale& s : FLook.ScalesX)
+        s.Place = spBottom;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    FItems.reserve(FAllocSize);
+}
+
+TRChart::~TRChart() = default;
+
+TChartScale& TRChart::ScaleX(int layer)
+{
+    CheckLayer(layer, "layer");
+    return FLook.ScalesX[layer - 1];
+}
+
+TChartScale& TRChart::ScaleY(int layer)
+{
+    CheckLayer(layer, "layer");
+    return FLook.ScalesY[layer - 1];
+}
+
+const TChartScale& TRChart::ScaleX(int layer) const { return const_cast<TRChart*>(this)->ScaleX(layer); }
+const TChartScale& TRChart::ScaleY(int layer) const { return const_cast<TRChart*>(this)->ScaleY(layer); }
+
+void TRChart::SetRange(int layer, double xlo, double ylo, double xhi, double yhi)
+{
+    TChartScale& x = ScaleX(layer);
+    TChartScale& y = ScaleY(layer);
+    x.RangeLow = xlo;
+    x.RangeHigh = xhi;
+    y.RangeLow = ylo;
+    y.RangeHigh = yhi;
+}
+
+TCrossHair& TRChart::CrossHair(int n)
+{
+    CheckLayer(n, "cross-hair number");
+    return FCrossHairs[n - 1];
+}
+
+void TRChart::SetAllocSize(int size) { FAllocSize = std::max(1, size); }
+
+void TRChart::SetActiveLayer(int layer)
+{
+    CheckLayer(layer, "layer");
+    FActiveLayer = layer;
+}
+
+void TRChart::SetLineWidth(int width) { FLineWidth = std::max(1, width); }
+
+void TRChart::Append(TChartItemKind kind, double x, double y)
+{
+    if (FItems.size() == FItems.capacity())
+        FItems.reserve(FItems.capacity() + FAllocSize);
+    FItems.push_back({kind, x, y, FDataColor, FLineWidth, FActiveLayer});
+    if (FAutoRedraw)
+        ShowGraf();
+}
+
+void TRChart::MoveTo(double x, double y) { Append(ciMoveTo, x, y); }
+void TRChart::DrawTo(double x, double y) { Append(ciDrawTo, x, y); }
+
+void TRChart::ClearGraf()
+{
+    FItems.clear();  // keeps the capacity: a new sweep allocates nothing
+    FCache->Valid = false;
+    if (FAutoRedraw)
+        ShowGraf();
+}
+
+void TRChart::ShowGraf()
+{
+    Render();
+    update();
+}
+
+void TRChart::Render()
+{
+    TCache& c = *FCache;
+    const QPalette& pal = palette();
+    const TChartPainter painter(FLook, pal);
+    if (!c.Valid || c.Trace.size() != size() || !(c.Look == FLook) || c.PaletteKey != pal.cacheKey()) {
+        if (c.Trace.size() != size())
+            c.Trace = QImage(size(), QImage::Format_RGB32);
+        if (c.Trace.isNull())
+            return;
+        painter.DrawBackground(c.Trace);
+        c.Look = FLook;
+        c.PaletteKey = pal.cacheKey();
+        c.Drawn = 0;
+        c.Pen = {};
+        c.Valid = true;
+        c.ImageValid = false;
+    }
+    if (c.Drawn < FItems.size()) {
+        painter.DrawItems(c.Trace, FItems.data() + c.Drawn, FItems.data() + FItems.size(), c.Pen);
+        c.Drawn = FItems.size();
+        c.ImageValid = false;
+    }
+    if (c.ImageValid && c.ShownHairs == FCrossHairs)
+        return;
+    // Copy into the image's own buffer: assigning would share it and make
+    // the next marker drawing allocate a fresh one.
+    if (FImage.size() != c.Trace.size() || FImage.format() != c.Trace.format())
+        FImage = QImage(c.Trace.size(), c.Trace.format());
+    std::memcpy(FImage.bits(), c.Trace.constBits(), std::size_t(c.Trace.sizeInBytes()));
+    painter.DrawCrossHairs(FImage, FCrossHairs);
+    c.ShownHairs = FCrossHairs;
+    c.ImageValid = true;
+}
+
+QImage TRChart::RenderFromScratch() const
+{
+    const QPalette& pal = palette();
+    return TChartPainter(FLook, pal).DrawAll(size(), FItems, FCrossHairs);
+}
+
+void TRChart::paintEvent(QPaintEvent*)
+{
+    Render();
+    QPainter p(this);
+    p.drawImage(0, 0, FImage);
+}

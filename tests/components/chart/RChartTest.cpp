@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "components/RChart.h"
+#include "model/Neuron.h"
+#include "shots/Presets.h"
+#include "tests/common/TestPalette.h"
+
+namespace {
+
+const QRgb Teal = qRgb(0, 128, 128);
+const QRgb Blue = qRgb(0, 0, 255);
+const QRgb Red = qRgb(255, 0, 0);
+const QRgb White = qRgb(255, 255, 255);
+
+// Data area of that set-up: columns 50..494 for 0..1000 ms, rows 258..20
+// for -70..30 mV.
+int Column(double ms) { return 50 + int(std::lround(ms * 444 / 1000)); }
+int Row(double mV) { return 258 - int(std::lround((mV + 70) * 238 / 100)); }
+
+class Chart : public ::testing::Test {
+protected:
+    TRChart chart;
+    TNeuronModel model;
+    void SetUp() override
+    {
+        chart.setPalette(TestPalette());
+        SetUpChartLikeTheWindow(chart);
+        model.Init();
+    }
+    QImage Shown()
+    {
+        chart.ShowGraf();
+        return chart.Image();
+    }
+    bool ColumnHas(const QImage& image, int x, QRgb colour)
+    {
+        for (int y = 20; y <= 258; ++y)
+            if (image.pixel(x, y) == colour)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(Chart, KeepsItemsInOrderWithTheirPen)
+{
+    chart.SetDataColor(clRed);
+    chart.SetLineWidth(2);
+    chart.MoveTo(-1, 5);
+    chart.SetActiveLayer(2);
+    chart.DrawTo(0, 5);
+    chart.SetDataColor(clBlue);
+    chart.SetLineWidth(0);  // taken as 1
+    chart.DrawTo(1, -60.5);
+    const std::vector<TChartItem> expected = {
+        {ciMoveTo, -1, 5, clRed, 2, 1},
+        {ciDrawTo, 0, 5, clRed, 2, 2},
+        {ciDrawTo, 1, -60.5, clBlue, 1, 2},
+    };
+    EXPECT_EQ(chart.Items(), expected);
+}
+
+TEST_F(Chart, ItemListGrowsInBlocksAndClearKeepsTheRoom)
+{
+    chart.SetAllocSize(3);
+    chart.ClearGraf();
+    std::size_t capacity = chart.Items().capacity();
+    for (int i = 0; i < 5000; ++i) {
+        chart.DrawTo(i, 0);
+        if (chart.Items().capacity() != capacity) {
+            EXPECT_EQ(chart.Items().capacity(), capacity + 3) << "at item " << i;
+            capacity = chart.Items().capacity();
+        }
+    }
+    chart.ClearGraf();
+    EXPECT_TRUE(chart.Items().empty());
+    EXPECT_EQ(chart.Items().capacity(), capacity);
+}
+
+TEST_F(Chart, ClearGrafLeavesAnEmptyDataArea)
+{
+    const QImage empty = Shown();
+    for (int i = 0; i < 300; ++i)
+        model.Cycle(70, 1, 1000, chart);
+    ASSERT_NE(chart.Image(), empty);
+    chart.ClearGraf();
+    EXPECT_EQ(Shown(), empty);
+}
+
+TEST_F(Chart, LinesAreClippedToTheDataArea)
+{
+    chart.CrossHair1().Visible = chart.CrossHair2().Visible = false;
+    const QImage empty = Shown();
+    // Wholly outside: left of 0, right of 1000, above 30.
+    chart.SetDataColor(clBlue);
+    chart.SetLineWidth(2);
+    for (auto [x0, y0, x1, y1] : {std::array{-3.0, 0.0, -2.0, 0.0}, {1001, 0, 1002, 0}, {10, 31, 20, 80}}) {
+        chart.MoveTo(x0, y0);
+        chart.DrawTo(x1, y1);
+    }
+    EXPECT_EQ(Shown(), empty);
+    // Across every edge, wide pen: nothing lands outside the data area.
+    chart.MoveTo(-500, -200);
+    chart.DrawTo(1500, 200);
+    chart.MoveTo(-500, 30);
+    chart.DrawTo(1500, 30);
+    const QImage image = Shown();
+    const QRect area(50, 20, 445, 239);
+    int inside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != empty.pixel(x, y)) {
+                ASSERT_TRUE(area.contains(x, y)) << x << "," << y;
+                ++inside;
+            }
+    EXPECT_GT(inside, 445);
+}
+
+TEST_F(Chart, WithoutAutoRedrawTheImageWaitsForShowGraf)
+{
+    const QImage before = Shown();
+    chart.SetDataColor(clBlue);
+    chart.MoveTo(100, 0);
+    chart.DrawTo(200, 0);
+    chart.CrossHair1().PosX = 700;
+    chart.Scale1Y().RangeHigh = 50;
+    EXPECT_EQ(chart.Image(), before);
+    EXPECT_NE(Shown(), before);
+
+    chart.SetAutoRedraw(true);
+    const QImage shown = chart.Image();
+    chart.DrawTo(300, -50);
+    EXPECT_NE(chart.Image(), shown);
+}
+
+TEST_F(Chart, AnExposureShowsThePendingState)
+{
+    const QImage before = Shown();
+    chart.CrossHair2().PosX = 900;
+    const QImage exposed = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_NE(exposed, before);
+    EXPECT_EQ(exposed, chart.Image());
+}
+
+TEST_F(Chart, MarkersStandAtTheirColumns)
+{
+    chart.CrossHair1().PosX = 1;
+    chart.CrossHair2().PosX = 1000;
+    const QImage image = Shown();
+    for (auto [posX, column] : {std::pair{1, 50}, {1000, 494}}) {
+        SCOPED_TRACE(posX);
+        ASSERT_EQ(Column(posX), column);
+        for (int y = 20; y <= 258; ++y)
+            ASSERT_EQ(image.pixel(column, y), Teal) << "row " << y;
+        EXPECT_NE(image.pixel(column, 19), Teal);
+        EXPECT_NE(image.pixel(column, 259), Teal);
+    }
+    EXPECT_FALSE(ColumnHas(image, 51, Teal));
+    EXPECT_FALSE(ColumnHas(image, 493, Teal));
+    // A marker off the scale, or switched off, is not drawn.
+    chart.CrossHair1().PosX = -5;
+    chart.CrossHair2().Visible = false;
+    const QImage none = Shown();
+    for (int x = 0; x < none.width(); ++x)
+        ASSERT_FALSE(ColumnHas(none, x, Teal)) << "column " << x;
+}
+
+TEST_F(Chart, TracesAreBlueAndRedWhereTheCycleDrewThem)
+{
+    chart.CrossHair1().Visible = chart.CrossHair2().Visible = false;
+    std::vector<TCycleRecord> sweep;
+    while (model.DataCnt <= 1000)
+        sweep.push_back(model.Cycle(70, 300, 600, chart));
+    const QImage image = chart.Image();
+    for (const TCycleRecord& r : sweep) {
+        const int x = Column(r.DataCnt);
+        if (r.DataCnt < 2 || r.DataCnt > 998)
+            continue;
+        SCOPED_TRACE(testing::Message() << "cycle at " << r.DataCnt);
+        EXPECT_EQ(image.pixel(x, Row(r.NextV)), Blue);
+        // 1 pA outside the window, 70 pA (the top row, 30 mV) inside.
+        const bool inside = r.DataCnt > 300 && r.DataCnt < 600;
+        EXPECT_EQ(r.Level, inside ? 30.0f : float(1 * 1.4285714285714286 - 70.0));
+        const int row = Row(r.Level);
+        if (std::abs(row - Row(r.NextV)) > 2 && std::abs(row - Row(r.LastV)) > 2) {
+            EXPECT_EQ(image.pixel(x, row), Red);
+        }
+    }
+    // A spike's fall from near the peak to the reset is one blue stroke.
+    const auto spike = std::find_if(sweep.begin(), sweep.end(), [](const TCycleRecord& r) { return r.Reset; });
+    ASSERT_NE(spike, sweep.end());
+    ASSERT_GT(spike->LastV, -30);
+    for (double mV = -48; mV < spike->LastV - 1; mV += 3)
+        EXPECT_TRUE(image.pixel(Column(spike->DataCnt) - 1, Row(mV)) == Blue
+                    || image.pixel(Column(spike->DataCnt), Row(mV)) == Blue)
+            << mV;
+}
+
+// The cached, incremental image must be the image drawn from nothing, tick
+// by tick, across the wrap and across changes of markers and scales.
+TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
+{
+    for (int tick = 0; tick < 1002 + 400; ++tick) {
+        if (tick == 200)
+            chart.CrossHair1().PosX = 250;
+        if (tick == 500)
+            chart.Scale1Y().RangeLow = -80;
+        if (tick == 1100)
+            chart.CrossHair2().Visible = false;
+        model.Cycle(tick < 700 ? 70 : 10, 1, 1000, chart);
+        ASSERT_TRUE(chart.Image() == chart.RenderFromScratch()) << "tick " << tick << ", DataCnt " << model.DataCnt;
+    }
+}
+
+TEST_F(Chart, LayersAndMarkersOutsideOneToFourThrow)
+{
+    for (int bad : {0, 5, -1}) {
+        EXPECT_THROW(chart.SetRange(bad, 0, 0, 1, 1), std::out_of_range);
+        EXPECT_THROW(chart.ScaleY(bad), std::out_of_range);
+        EXPECT_THROW(chart.CrossHair(bad), std::out_of_range);
+        EXPECT_THROW(chart.SetActiveLayer(bad), std::out_of_range);
+    }
+    chart.SetRange(3, -1, -2, 10, 20);
+    EXPECT_EQ(chart.Scale3X().RangeLow, -1);
+    EXPECT_EQ(chart.Scale3X().RangeHigh, 10);
+    EXPECT_EQ(chart.Scale3Y().RangeLow, -2);
+    EXPECT_EQ(chart.Scale3Y().RangeHigh, 20);
+}
+
+} // namespace
