@@ -147,8 +147,8 @@ void TCustomControl::Refresh()
 void TCustomControl::paintEvent(QPaintEvent* e)
 {
     const QRegion exposed = e->region() - drawnOutsidePaint_;
-    if (!exposed.isEmpty())
-        PaintArea(exposed.boundingRect());
+    for (const QRect& area : exposed)
+        PaintArea(area);
     drawnOutsidePaint_ -= e->region();
     QPainter painter(this);
     painter.drawImage(e->rect(), surface_, e->rect());
