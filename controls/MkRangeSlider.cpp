@@ -350,7 +350,7 @@ int TmkRangeSlider::PixToValue(int Pix) const
 {
     if (FPixelsPerStep <= 0)
         return FMin;
-    return Saturate(std::int64_t(RoundToInt(Pix / FPixelsPerStep)) + FMin);
+    return RoundToInt(std::nearbyint(Pix / FPixelsPerStep) + FMin);
 }
 
 // ---------------------------------------------------------------------------
