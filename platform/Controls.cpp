@@ -62,8 +62,9 @@ TCustomControl::TCustomControl(QWidget* AOwner)
     : QWidget(AOwner), canvas_(std::make_unique<TCanvas>(&surface_, palette()))
 {
     canvas_->OnChanged = [this](const QRect& r) {
-        if (painting_)
-            return; // the running paint shows it
+        // A running paint shows it; a hidden control paints afresh when shown.
+        if (painting_ || !isVisible())
+            return;
         drawnOutsidePaint_ += r;
         update(r);
     };
@@ -226,6 +227,19 @@ void TCustomControl::focusOutEvent(QFocusEvent* e)
     QWidget::focusOutEvent(e);
     TMessage m{CM_EXIT, 0};
     Dispatch(m);
+}
+
+void TCustomControl::resizeEvent(QResizeEvent* e)
+{
+    // The whole control is repainted at its new size.
+    drawnOutsidePaint_ = QRegion();
+    QWidget::resizeEvent(e);
+}
+
+void TCustomControl::showEvent(QShowEvent* e)
+{
+    drawnOutsidePaint_ = QRegion();
+    QWidget::showEvent(e);
 }
 
 void TCustomControl::changeEvent(QEvent* e)

@@ -85,19 +85,25 @@ TEST(CustomControl, ExposurePaintsTheExposedArea)
     EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
 }
 
-TEST(CustomControl, DrawingOutsidePaintShowsWithoutAPaint)
+TEST(CustomControl, DrawingOutsidePaintShowsWithoutAPaintOnlyWhileVisible)
 {
-    Probe p;
-    p.SetBounds(0, 0, 40, 20);
-    p.grab(); // first exposure
-    p.paints.clear();
-    p.Canvas().Brush.Color = clLime;
-    p.Canvas().FillRect({2, 2, 6, 6});
-    const QImage shot = p.grab(QRect(0, 0, 8, 8)).toImage();
-    for (const TRect& r : p.paints) // the rest of the exposure is painted around it
-        EXPECT_FALSE(PtInRect(r, {3, 3}));
-    EXPECT_EQ(shot.pixel(3, 3) & 0xFFFFFF, 0x00FF00u);
-    EXPECT_EQ(shot.pixel(7, 7) & 0xFFFFFF, 0x0000FFu);
+    // Hidden, the next exposure paints afresh over whatever was drawn.
+    for (bool visible : {true, false}) {
+        QWidget window;
+        auto* p = new Probe(&window);
+        p->SetBounds(0, 0, 40, 20);
+        if (visible)
+            window.show();
+        p->grab(); // first exposure
+        p->paints.clear();
+        p->Canvas().Brush.Color = clLime;
+        p->Canvas().FillRect({2, 2, 6, 6});
+        const QImage shot = p->grab(QRect(0, 0, 8, 8)).toImage();
+        EXPECT_EQ(shot.pixel(3, 3) & 0xFFFFFF, visible ? 0x00FF00u : 0x0000FFu) << visible;
+        EXPECT_EQ(shot.pixel(7, 7) & 0xFFFFFF, 0x0000FFu);
+        for (const TRect& r : p->paints) // the rest of the exposure is painted around it
+            EXPECT_TRUE(!visible || !PtInRect(r, {3, 3}));
+    }
 }
 
 TEST(CustomControl, TakesItsParentsBackgroundColour)
