@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <set>
+
+#include "platform/ColorResolve.h"
+#include "tests/controls/SliderFixture.h"
+
+namespace {
+QRgb Rgb(TColor c) { return ColorToQColor(c, TestPalette()).rgb() & 0xFFFFFF; }
+QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+// The surface after a full repaint in the current state.
+QImage FullPaint(TmkRangeSlider& s)
+{
+    s.Refresh();
+    return s.Surface().copy();
+}
+
+struct Shape {
+    TmkThumbStyle style;
+    TmkOrientation orientation;
+    TmkTickStyle ticks;
+};
+std::vector<Shape> AllShapes()
+{
+    std::vector<Shape> r;
+    for (auto st : {rsStandard, rsTriangle, rsCorner, rsArrow})
+        for (auto o : {rsHorizontal, rsVertical})
+            for (auto t : {rsBottomRight, rsTopLeft})
+                r.push_back({st, o, t});
+    return r;
+}
+
+// A shown slider of the given shape, 0..100 at 20 and 70.
+struct ShapedSlider {
+    std::unique_ptr<QWidget> panel = std::make_unique<QWidget>();
+    TmkRangeSlider* s;
+    explicit ShapedSlider(Shape shape)
+    {
+        panel->setPalette(TestPalette());
+        panel->resize(300, 300);
+        s = new TmkRangeSlider(panel.get());
+        s->SetMax(100);
+        s->SetMaxPosition(70);
+        s->SetMinPosition(20);
+        s->SetThumbStyle(shape.style);
+        s->SetTickStyle(shape.ticks);
+        s->SetOrientation(shape.orientation);
+        if (shape.orientation == rsHorizontal)
+            s->SetBounds(0, 0, 240, 40);
+        else
+            s->SetBounds(0, 0, 40, 240);
+        panel->show();
+        s->Refresh();
+    }
+};
+} // namespace
+
+TEST(RangeSliderPaint, ThumbRectanglesOfTheMainWindow)
+{
+    PanelSlider p;
+    TmkRangeSlider& s = *p.slider;
+    EXPECT_EQ(s.MinThumb().BkgRect, (TRect{25, 2, 35, 24}));
+    EXPECT_EQ(s.MaxThumb().BkgRect, (TRect{433, 2, 443, 24}));
+    s.SetMinPosition(1);
+    s.SetMaxPosition(1000);
+    EXPECT_EQ(s.MinThumb().BkgRect, (TRect{3, 2, 13, 24}));
+    EXPECT_EQ(s.MaxThumb().BkgRect, (TRect{455, 2, 465, 24}));
+}
+
+TEST(RangeSliderPaint, SunkenGrooveCorners)
+{
+    PanelSlider p;
+    p.slider->SetMinPosition(1);
+    p.slider->SetMaxPosition(1000);
+    const QImage img = FullPaint(*p.slider);
+    const TRect r = p.slider->RullerRect(); // (13, 9, 455, 20)
+    struct Case {
+        int x, y;
+        TColor expected;
+    };
+    const Case cases[] = {{r.Left, r.Top, clBtnShadow},
+                          {r.Right - 1, r.Top, clBtnHighlight},
+                          {r.Left, r.Bottom - 1, clBtnHighlight},
+                          {r.Right - 1, r.Bottom - 1, clBtnHighlight},
+                          {r.Right - 2, r.Top, clBtnShadow},
+                          {r.Left, r.Top + 1, clBtnShadow},
+                          {r.Left + 2, r.Top + 1, cl3DLight}};
+    for (auto c : cases)
+        EXPECT_EQ(Px(img, c.x, c.y), Rgb(c.expected)) << c.x << "," << c.y;
+}
+
+TEST(RangeSliderPaint, TicksEveryTenWithMajorsEveryHundred)
+{
+    PanelSlider p;
+    TmkRangeSlider& s = *p.slider;
+    s.SetMinPosition(1);
+    s.SetMaxPosition(1000);
+    const QImage img = FullPaint(s);
+    const TRect r = s.RullerRect();
+    std::set<int> minorColumns, majorColumns;
+    for (int v = 0; v < 1000; v += 10)
+        for (int x : {s.ValueToPix(v) - 1, s.ValueToPix(v)}) {
+            minorColumns.insert(x);
+            if (v % 100 == 0)
+                majorColumns.insert(x);
+        }
+    const QRgb body = Rgb(cl3DLight);
+    // Inside the frame: the centre row shows every tick, the row below the
+    // frame's top only the major ones.
+    for (int x = 1; x < r.Width() - 1; ++x) {
+        EXPECT_EQ(Px(img, r.Left + x, r.Top + 5) != body, minorColumns.count(x) == 1) << x;
+        EXPECT_EQ(Px(img, r.Left + x, r.Top + 2) != body, majorColumns.count(x) == 1) << x;
+    }
+}
+
+TEST(RangeSliderPaint, ThumbsTouchWithoutOverlapAtEqualPositions)
+{
+    for (const Shape& shape : AllShapes()) {
+        ShapedSlider w(shape);
+        TmkRangeSlider& s = *w.s;
+        s.SetMaxPosition(50);
+        s.SetMinPosition(50);
+        const TRect a = s.MinThumb().BkgRect, b = s.MaxThumb().BkgRect;
+        const bool h = shape.orientation == rsHorizontal;
+        EXPECT_EQ(h ? a.Right : a.Bottom, h ? b.Left : b.Top) << int(shape.style);
+        // Both images reach the shared edge: the thumbs touch.
+        auto opaqueOnLine = [](const TmkThumbBitmap& t, bool column, int at) {
+            const QRgb key = t.TransparentRgb() & 0xFFFFFF;
+            for (int i = 0; i < (column ? t.Height() : t.Width()); ++i)
+                if ((t.Image().pixel(column ? at : i, column ? i : at) & 0xFFFFFF) != key)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(opaqueOnLine(s.MinThumb(), h, (h ? a.Width() : a.Height()) - 1)) << int(shape.style);
+        EXPECT_TRUE(opaqueOnLine(s.MaxThumb(), h, 0)) << int(shape.style);
+    }
+}
+
+TEST(RangeSliderPaint, ThumbRedrawsMatchAFullPaintAndMovingBackRestoresEveryPixel)
+{
+    for (const Shape& shape : AllShapes()) {
+        ShapedSlider w(shape);
+        TmkRangeSlider& s = *w.s;
+        const QImage before = s.Surface().copy();
+        const std::pair<bool, int> moves[] = {{true, 35}, {false, 40}, {true, 40}, {false, 95}, {true, 0}};
+        for (auto [isMin, v] : moves) {
+            isMin ? s.SetMinPosition(v) : s.SetMaxPosition(v);
+            const QImage drawn = s.Surface().copy();
+            ASSERT_EQ(drawn, FullPaint(s)) << int(shape.style) << " " << isMin << " " << v;
+        }
+        s.SetMinPosition(20);
+        s.SetMaxPosition(70);
+        EXPECT_EQ(s.Surface(), before) << int(shape.style);
+    }
+}
+
+TEST(RangeSliderPaint, ThumbRedrawTouchesOnlyTheMovedThumb)
+{
+    PanelSlider p;
+    TmkRangeSlider& s = *p.slider;
+    const QImage before = s.Surface().copy();
+    const TRect oldRect = s.MinThumb().BkgRect;
+    s.SetMinPosition(300);
+    const TRect newRect = s.MinThumb().BkgRect;
+    const QImage after = s.Surface();
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (!PtInRect(oldRect, {x, y}) && !PtInRect(newRect, {x, y})) {
+                ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+            }
+}
+
+TEST(RangeSliderPaint, RedIsTransparentInThumbs)
+{
+    PanelSlider p;
+    const QImage img = p.Pixels();
+    const TmkThumbBitmap& t = p.slider->MinThumb();
+    EXPECT_EQ(t.Image().pixel(0, 0) & 0xFFFFFF, 0xFF0000u); // the image's corner is key red
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ASSERT_NE(Px(img, x, y), 0xFF0000u) << x << "," << y;
+}
+
+TEST(RangeSliderPaint, AFaceColourThatIsRedIsNotDrawn)
+{
+    PanelSlider p;
+    QPalette red = TestPalette();
+    red.setColor(QPalette::Button, Qt::red);
+    p.panel->setPalette(red);
+    const QImage img = FullPaint(*p.slider);
+    const TRect r = p.slider->MinThumb().BkgRect; // (25, 2, 35, 24); the ruler starts at y 9
+    EXPECT_EQ(Px(img, r.Left + 4, r.Top + 4), red.color(QPalette::Window).rgb() & 0xFFFFFF); // the panel
+    EXPECT_EQ(Px(img, r.Left + 4, r.Top + 8), Rgb(cl3DLight)); // the ruler shows through
+}
+
+TEST(RangeSliderPaint, ThumbEdges)
+{
+    TmkRangeSlider s;
+    s.setPalette(TestPalette());
+    const QImage& t = s.MinThumb().Image(); // (0,0), (9,0), (9,21), (0,12)
+    struct Case {
+        int x, y;
+        QRgb expected;
+    };
+    const Case cases[] = {{4, 0, Rgb(clBtnHighlight)}, {0, 6, Rgb(clBtnHighlight)}, {9, 10, Rgb(clBtnShadow)},
+                          {4, 16, Rgb(clBtnShadow)},   {9, 0, Rgb(clBtnShadow)},    {4, 6, Rgb(clBtnFace)},
+                          {0, 20, 0xFF0000}};
+    for (auto c : cases)
+        EXPECT_EQ(Px(t, c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST(RangeSliderPaint, SamePixelsWhateverTheFocusAndEnabledState)
+{
+    PanelSlider p;
+    TmkRangeSlider& s = *p.slider;
+    QApplication::setActiveWindow(p.panel.get());
+    const QImage plain = p.slider->grab().toImage();
+    s.SetFocus();
+    ASSERT_TRUE(s.Focused());
+    EXPECT_EQ(s.grab().toImage(), plain);
+    s.setEnabled(false);
+    EXPECT_EQ(s.grab().toImage(), plain);
+    EXPECT_EQ(FullPaint(s), s.Surface());
+    s.setEnabled(true);
+    s.clearFocus();
+    EXPECT_EQ(s.grab().toImage(), plain);
+}
+
+TEST(RangeSliderPaint, DrawWithoutASliderThrowsAndLeavesTheCanvas)
+{
+    TmkThumbBitmap thumb;
+    thumb.SetSize(10, 22);
+    thumb.SetInitialDrawing(true);
+    TBitmap canvas(40, 40, TestPalette());
+    canvas.Canvas().Brush.Color = clLime;
+    canvas.Canvas().FillRect({0, 0, 40, 40});
+    const QImage before = canvas.Image().copy();
+    try {
+        thumb.Draw(canvas.Canvas(), 5, rsHorizontal);
+        ADD_FAILURE() << "no exception";
+    } catch (const EmkRangeSlider& e) {
+        EXPECT_STREQ(e.what(), "Slider not assigned to bitmap");
+    }
+    EXPECT_EQ(canvas.Image(), before);
+    EXPECT_EQ(thumb.BkgRect, TRect{});
+    EXPECT_EQ(thumb.Bkg().Width(), 0);
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <stdexcept>
+
+#include "platform/ColorResolve.h"
+#include "platform/Controls.h"
+#include "tests/common/TestPalette.h"
+
+namespace {
+// Records every Paint with the area it was asked to paint, and fills it.
+class Probe : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<TRect> paints;
+
+protected:
+    void Paint() override
+    {
+        paints.push_back(Canvas().ClipRect());
+        Canvas().Brush.Color = clBlue;
+        Canvas().FillRect(Canvas().ClipRect());
+    }
+};
+} // namespace
+
+TEST(CustomControl, SetBoundsRaisesSizesToTheConstraints)
+{
+    struct Case {
+        int w, h, expectedW, expectedH;
+    };
+    const Case cases[] = {{200, 32, 200, 32}, {20, 32, 50, 32}, {200, 5, 200, 10}, {1, 1, 50, 10}};
+    for (auto c : cases) {
+        Probe p;
+        p.SetConstraints({50, 10});
+        p.SetBounds(3, 4, c.w, c.h);
+        EXPECT_EQ(p.Width(), c.expectedW);
+        EXPECT_EQ(p.Height(), c.expectedH);
+        EXPECT_EQ(p.Left(), 3);
+        EXPECT_EQ(p.Top(), 4);
+    }
+}
+
+TEST(CustomControl, NewConstraintsApplyToTheCurrentSize)
+{
+    Probe p;
+    p.SetBounds(0, 0, 30, 200);
+    p.SetConstraints({50, 10});
+    EXPECT_EQ(p.Width(), 50);
+    EXPECT_EQ(p.Height(), 200);
+}
+
+TEST(CustomControl, ReadStoredFormClearsLoadingAlsoWhenAWriterThrows)
+{
+    Probe p;
+    TComponentState during = 0;
+    ReadStoredForm(p, [&](Probe& c) { during = c.ComponentState(); });
+    EXPECT_EQ(during, csLoading | csReading);
+    EXPECT_EQ(p.ComponentState(), 0u);
+    EXPECT_THROW(ReadStoredForm(p, [](Probe&) { throw std::runtime_error("bad"); }), std::runtime_error);
+    EXPECT_EQ(p.ComponentState(), 0u);
+}
+
+TEST(CustomControl, RefreshPaintsTheWholeControlAtOnceOnlyWhenVisible)
+{
+    QWidget window;
+    auto* p = new Probe(&window);
+    p->SetBounds(0, 0, 40, 20);
+    p->Refresh();
+    EXPECT_TRUE(p->paints.empty()); // hidden
+    window.show();
+    p->paints.clear();
+    p->Refresh();
+    ASSERT_EQ(p->paints.size(), 1u);
+    EXPECT_EQ(p->paints[0], (TRect{0, 0, 40, 20}));
+}
+
+TEST(CustomControl, ExposurePaintsTheExposedArea)
+{
+    Probe p;
+    p.SetBounds(0, 0, 40, 20);
+    const QImage shot = p.grab(QRect(5, 6, 10, 4)).toImage();
+    ASSERT_EQ(p.paints.size(), 1u);
+    EXPECT_EQ(p.paints[0], (TRect{5, 6, 15, 10}));
+    EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(CustomControl, DrawingOutsidePaintShowsWithoutAPaintOnlyWhileVisible)
+{
+    // Hidden, the next exposure paints afresh over whatever was drawn.
+    for (bool visible : {true, false}) {
+        QWidget window;
+        auto* p = new Probe(&window);
+        p->SetBounds(0, 0, 40, 20);
+        if (visible)
+            window.show();
+        p->grab(); // first exposure
+        p->paints.clear();
+        p->Canvas().Brush.Color = clLime;
+        p->Canvas().FillRect({2, 2, 6, 6});
+        const QImage shot = p->grab(QRect(0, 0, 8, 8)).toImage();
+        EXPECT_EQ(shot.pixel(3, 3) & 0xFFFFFF, visible ? 0x00FF00u : 0x0000FFu) << visible;
+        EXPECT_EQ(shot.pixel(7, 7) & 0xFFFFFF, 0x0000FFu);
+        for (const TRect& r : p->paints) // the rest of the exposure is painted around it
+            EXPECT_TRUE(!visible || !PtInRect(r, {3, 3}));
+    }
+}
+
+TEST(CustomControl, TakesItsParentsBackgroundColour)
+{
+    Probe orphan;
+    EXPECT_EQ(orphan.Color(), clWindow);
+    QWidget panel;
+    QPalette pal = TestPalette();
+    pal.setColor(QPalette::Window, QColor(12, 34, 56));
+    panel.setPalette(pal);
+    auto* p = new Probe(&panel);
+    EXPECT_EQ(p->Color(), RGBColor(12, 34, 56));
+}
+
+TEST(CustomControl, TabStopDecidesWhetherTabReachesIt)
+{
+    Probe p;
+    EXPECT_FALSE(p.TabStop());
+    EXPECT_EQ(p.focusPolicy(), Qt::ClickFocus);
+    p.SetTabStop(true);
+    EXPECT_EQ(p.focusPolicy(), Qt::StrongFocus);
+}
