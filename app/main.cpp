@@ -1,8 +1,8 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/DisplayCheck.h"
 #include "platform/Application.h"
-#include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
 
 int main(int argc, char** argv)
@@ -13,11 +13,13 @@ int main(int argc, char** argv)
         return 1;
     }
     TApplication application(argc, argv);
-    // The first window made is the main one; the About box follows, hidden.
+    // The first window made is the main one; the other windows follow it.
     RuzaVODavavi mainWindow;
     frmRIVazovu = &mainWindow;
-    TfrmAbout aboutBox;
-    frmAbout = &aboutBox;
     mainWindow.show();
-    return application.exec();
+    const int code = application.exec();
+    // End-to-end tests and measurements read these; nothing is written otherwise.
+    if (std::getenv("ZANDOR_TEST_REPORT"))
+        std::fprintf(stderr, "ticks: %lld\nrunning seconds: %.3f\n", mainWindow.TickCount(), mainWindow.TimerSeconds());
+    return code;
 }
