@@ -4,5 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-echo "The main window is not there yet; running the sweep tool on its default sweep."
-exec build/sweep/zandor-sweep
+exec build/app/Zandor
