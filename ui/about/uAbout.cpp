@@ -119,6 +119,7 @@ void TfrmAbout::SetupWindow()
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("About box:"));
+    setAttribute(Qt::WA_QuitOnClose, false);  // the program ends with its main window alone
     setFont(MakeFont(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), -11));
     SetColor(this, QPalette::Window, clMoneyGreen);
     setAutoFillBackground(true);

@@ -87,6 +87,7 @@ TEST(About, WindowAsCreated)
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(about.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(about.testAttribute(Qt::WA_QuitOnClose));
     EXPECT_EQ(about.lblAuthor->text(), "by: the Zandor developers");
 
     const QImage picture = about.ProgramIcon->pixmap().toImage();
