@@ -57,6 +57,17 @@ TEST(VersionFile, ReadsEachFixture)
     }
 }
 
+// Relocatable objects of either class, as kept among the fuzzer's seeds.
+TEST(VersionFile, ReadsBothElfClasses)
+{
+    for (const char* name : {"elf64-build.o", "elf32-build.o"}) {
+        const Buf object = ReadAll(QStringLiteral(SEED_DIR "/") + name);
+        const auto block = verinfo::ReadVersionBlock(verinfo::TMemorySource(object));
+        ASSERT_TRUE(block) << name;
+        EXPECT_EQ(verinfo::StringEntry(*block, "ProductVersion"), u"1.0.0.0") << name;
+    }
+}
+
 TEST(VersionFile, EmptyNameIsTheRunningProgram)
 {
     TPJVersionInfo v(QStringLiteral(FIXTURE_BUILD));
