@@ -137,7 +137,13 @@ void TfrmAbout::CreateControls()
     gradient = new TAbGradient(pnlAbout);
     gradient->setGeometry(2, -88, 265, 240);
     gradient->SetGradSettings({clMoneyGreen, clCream, gsHorizontal1, false});
+    CreateHeadline();
+    CreateListing();
+}
 
+// The labels and the picture, graphic controls that lie on the gradient.
+void TfrmAbout::CreateHeadline()
+{
     const QString sans = QStringLiteral("MS Sans Serif"), liberation = QStringLiteral("Liberation Sans");
     lblComments = MakeLabel(pnlAbout, QStringLiteral("lblComments:"), {88, 58}, MakeFont(sans, liberation, -12, true),
                             clBlack, true);
@@ -158,7 +164,11 @@ void TfrmAbout::CreateControls()
     lblAuthor = MakeLabel(pnlAbout, QStringLiteral("lblAuthor"), {148, 102},
                           MakeFont(QStringLiteral("@Arial Unicode MS"), liberation, -11, true, true), clBlue, true);
     SetCaption(lblAuthor, QStringLiteral("by: the Zandor developers"));
+}
 
+void TfrmAbout::CreateListing()
+{
+    const QString sans = QStringLiteral("MS Sans Serif"), liberation = QStringLiteral("Liberation Sans");
     moInfo = new QPlainTextEdit(QStringLiteral("moInfo"), pnlAbout);
     moInfo->setGeometry(1, 123, 265, 147);
     moInfo->setFont(MakeFont(sans, liberation, -11, true));
@@ -197,6 +207,7 @@ QString TfrmAbout::ShowVersion()
 void TfrmAbout::FillListing()
 {
     const TPJVersionInfo& v = *PJVersionInfo;
+    const QString fileVersion = QStringLiteral("FileVersion: ");
     SetCaption(lblComments, v.Comments());
     const struct {
         QString prefix, value;
@@ -205,7 +216,7 @@ void TfrmAbout::FillListing()
     } rows[] = {
         {QStringLiteral("Company: "), v.CompanyName(), lblCompanyName, v.CompanyName()},
         {QStringLiteral("FileDescription: "), v.FileDescription(), nullptr, {}},
-        {QStringLiteral("FileVersion: "), v.FileVersion(), lblVersion, QStringLiteral("FileVersion: ") + v.FileVersion()},
+        {fileVersion, v.FileVersion(), lblVersion, fileVersion + v.FileVersion()},
         {QStringLiteral("InternalName: "), v.InternalName(), nullptr, {}},
         {QStringLiteral("Copyright: "), v.LegalCopyright(), nullptr, {}},
         {QStringLiteral("Trademarks: "), v.LegalTrademarks(), nullptr, {}},

@@ -50,6 +50,8 @@ public:
 private:
     void SetupWindow();
     void CreateControls();
+    void CreateHeadline();
+    void CreateListing();
     void FillListing();
     void SizeMemo();
 

@@ -73,7 +73,11 @@ std::size_t OffsetOf(const Buf& b, std::u16string_view key)
     return std::size_t(it - b.begin()) - 6;
 }
 
-void Set16(Buf& b, std::size_t at, std::size_t value) { b[at] = std::uint8_t(value), b[at + 1] = std::uint8_t(value >> 8); }
+void Set16(Buf& b, std::size_t at, std::size_t value)
+{
+    b[at] = std::uint8_t(value);
+    b[at + 1] = std::uint8_t(value >> 8);
+}
 
 // Parses from a heap block of exactly the block's size, so that the
 // sanitizer sees any read past it.

@@ -111,8 +111,8 @@ TEST(About, StackingAndClipping)
     // The gradient shows between the labels: row 88 + y of its 240.
     about.setPalette(TestPalette());
     const QImage image = about.grab().toImage();
-    const QColor expected = GradientRowColor(FixedColorToQColor(clMoneyGreen), FixedColorToQColor(clCream), 88 + 20, 240);
-    EXPECT_EQ(image.pixelColor(255, 20), expected);
+    const QColor from = FixedColorToQColor(clMoneyGreen), to = FixedColorToQColor(clCream);
+    EXPECT_EQ(image.pixelColor(255, 20), GradientRowColor(from, to, 88 + 20, 240));
 }
 
 TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
