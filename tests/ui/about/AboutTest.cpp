@@ -54,6 +54,7 @@ TEST(About, ListsTheVersionResource)
         EXPECT_EQ(MemoLines(*about.moInfo), QStringList{"moInfo"});
         const QString result = about.ShowVersion();
         EXPECT_TRUE(about.isVisible());
+        EXPECT_TRUE(about.moInfo->updatesEnabled());  // the update bracket is closed
         ExpectListing(about, c, result);
     }
 }
