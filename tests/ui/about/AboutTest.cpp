@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "components/Gradient.h"
+#include "platform/ColorResolve.h"
+#include "tests/common/TestPalette.h"
+#include "ui/about/uAbout.h"
+
+namespace {
+
+struct TListing {
+    const char* fixture;
+    QStringList lines;
+    int memoHeight;
+    QString version, comments, productName, companyName;
+};
+
+void ExpectListing(TfrmAbout& about, const TListing& c, const QString& result)
+{
+    EXPECT_EQ(result, c.version.isEmpty() ? QString() : c.version.mid(13));
+    EXPECT_EQ(MemoLines(*about.moInfo), c.lines);
+    EXPECT_EQ(about.moInfo->geometry(), QRect(1, 123, 265, c.memoHeight));
+    EXPECT_EQ(about.lblVersion->text(), c.version.isEmpty() ? "lblVersion:" : c.version);
+    EXPECT_EQ(about.lblComments->text(), c.comments);
+    EXPECT_EQ(about.lblProductName->text(), c.productName);
+    EXPECT_EQ(about.lblCompanyName->text(), c.companyName);
+}
+
+const TListing kListings[] = {
+    {FIXTURE_BUILD, {"FileVersion: 1.0.0.0", "ProductVersion: 1.0.0.0"}, 108, "FileVersion: 1.0.0.0", "",
+     "lblProductName", "lblCompanyName"},
+    {FIXTURE_NONE, {}, 20, "", "", "lblProductName", "lblCompanyName"},
+    {FIXTURE_ALL,
+     {"Company: Zandor Works", "FileDescription: Fixture with all entries", "FileVersion: 2.3.4.5",
+      "InternalName: allentries", "Copyright: (c) 2026 the Zandor developers", "Trademarks: none",
+      "OriginalFileName: AllEntries.exe", "ProductName: Zandor", "ProductVersion: 2.3", "Comments: Every entry"},
+     460, "FileVersion: 2.3.4.5", "Every entry", "Zandor", "Zandor Works"},
+    {FIXTURE_COMMENTS, {"Comments: Only a comment"}, 64, "", "Only a comment", "lblProductName", "lblCompanyName"},
+};
+
+TEST(About, ListsTheVersionResource)
+{
+    for (const TListing& c : kListings) {
+        SCOPED_TRACE(c.fixture);
+        TfrmAbout about(nullptr, c.fixture);
+        EXPECT_EQ(MemoLines(*about.moInfo), QStringList{"moInfo"});
+        const QString result = about.ShowVersion();
+        EXPECT_TRUE(about.isVisible());
+        EXPECT_TRUE(about.moInfo->updatesEnabled());  // the update bracket is closed
+        ExpectListing(about, c, result);
+    }
+}
+
+// Every call re-reads the program's file: here it is replaced between calls.
+TEST(About, EachCallRebuildsTheListingAndKeepsOnlyLabels)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("Zandor");
+    ASSERT_TRUE(QFile::copy(FIXTURE_ALL, program));
+    TfrmAbout about(nullptr, program);
+    about.ShowVersion();
+    const QString result = about.ShowVersion();
+    ExpectListing(about, kListings[2], result);
+
+    ASSERT_TRUE(QFile::remove(program));
+    ASSERT_TRUE(QFile::copy(FIXTURE_BUILD, program));
+    TListing carried = kListings[0];
+    carried.productName = "Zandor";  // labels whose entries are gone keep their texts
+    carried.companyName = "Zandor Works";
+    ExpectListing(about, carried, about.ShowVersion());
+}
+
+TEST(About, WindowAsCreated)
+{
+    TfrmAbout about(nullptr, FIXTURE_BUILD);
+    EXPECT_EQ(about.windowTitle(), "About box: + EurekaLog  (64 Bit)");
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.pos(), QPoint(440, 187));
+    EXPECT_EQ(about.size(), QSize(273, 300));
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(about.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(about.testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_EQ(about.lblAuthor->text(), "by: the Zandor developers");
+
+    const QImage picture = about.ProgramIcon->pixmap().toImage();
+    EXPECT_EQ(picture.size(), QSize(120, 120));
+    EXPECT_TRUE(picture.hasAlphaChannel());
+    EXPECT_EQ(about.ProgramIcon->geometry(), QRect(8, 32, 74, 64));
+}
+
+TEST(About, StackingAndClipping)
+{
+    TfrmAbout about(nullptr, FIXTURE_ALL);
+    about.ShowVersion();  // ten lines: the memo reaches far below the panel
+    QWidget* panel = about.pnlAbout;
+    EXPECT_EQ(panel->childAt(100, 285), about.OKButton);
+    EXPECT_EQ(panel->childAt(100, 200), about.moInfo->viewport());
+    EXPECT_EQ(panel->childAt(20, 10), about.lblProductName);  // the label lies on the gradient
+    EXPECT_EQ(panel->childAt(20, 60), about.ProgramIcon);
+    const QRect shown = about.moInfo->visibleRegion().boundingRect().translated(about.moInfo->pos());
+    EXPECT_LE(shown.bottom(), panel->height() - 1);
+
+    // The gradient shows between the labels: row 88 + y of its 240.
+    about.setPalette(TestPalette());
+    const QImage image = about.grab().toImage();
+    const QColor from = FixedColorToQColor(clMoneyGreen), to = FixedColorToQColor(clCream);
+    EXPECT_EQ(image.pixelColor(255, 20), GradientRowColor(from, to, 88 + 20, 240));
+}
+
+TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
+{
+    int ticks = 0;
+    QTimer cycle;
+    cycle.setInterval(10);
+    QObject::connect(&cycle, &QTimer::timeout, [&] { ++ticks; });
+    cycle.start();
+    const auto ticksDuring = [&](int ms) {
+        const int before = ticks;
+        QTest::qWait(ms);
+        return ticks - before;
+    };
+
+    TfrmAbout about(nullptr, FIXTURE_BUILD);
+    about.ShowVersion();
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_FALSE(about.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_GT(ticksDuring(100), 0);
+
+    QTest::mouseClick(about.OKButton, Qt::LeftButton);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_GT(ticksDuring(100), 0);
+
+    about.move(500, 300);
+    EXPECT_EQ(about.ShowVersion(), "1.0.0.0");
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_EQ(MemoLines(*about.moInfo).size(), 2);
+    about.ShowVersion();  // already visible: stays where it is
+    EXPECT_EQ(about.pos(), QPoint(500, 300));
+
+    EXPECT_TRUE(about.close());  // the close box
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_GT(ticksDuring(100), 0);
+}
+
+}  // namespace

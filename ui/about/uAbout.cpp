@@ -1,0 +1,250 @@
+#include "ui/about/uAbout.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cstdlib>
+
+#include "components/Gradient.h"
+#include "platform/ColorResolve.h"
+#include "platform/Colors.h"
+#include "platform/VersionInfo.h"
+
+// The picture lives in this static library's resources, which are linked in
+// only when initialised by name.
+static void InitAboutResources() { Q_INIT_RESOURCE(uAbout); }
+
+namespace {
+
+constexpr int kBitness = 64;
+
+// Fonts by their pixel height. Where a family is missing, the second one
+// stands in: Liberation Sans has Arial's metrics.
+QFont MakeFont(const QString& family, const QString& fallback, int height, bool bold = false, bool italic = false)
+{
+    QFont font;
+    font.setFamilies({family, fallback});
+    font.setPixelSize(std::abs(height));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void SetColor(QWidget* w, QPalette::ColorRole role, TColor color)
+{
+    QPalette p = w->palette();
+    p.setColor(role, ColorToQColor(color, p));
+    w->setPalette(p);
+}
+
+// A label sizes itself to its text and keeps its left and top. Version
+// strings are untrusted: always plain text, never rich text.
+void SetCaption(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, QPoint at, const QFont& font, TColor textColor,
+                  bool transparent, TColor color = clMoneyGreen)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    SetColor(label, QPalette::WindowText, textColor);
+    SetColor(label, QPalette::Window, color);
+    label->setAutoFillBackground(!transparent);
+    label->move(at);
+    SetCaption(label, name);
+    return label;
+}
+
+// Draws a one-pixel frame and returns the rectangle inside it.
+QRect Frame3D(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRight)
+{
+    p.setPen(topLeft);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    return r.adjusted(1, 1, -1, -1);
+}
+
+// The white panel with a soft edge, a lowered outer and a raised inner bevel.
+class TAboutPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QPalette& pal = palette();
+        const QColor light = ColorToQColor(clBtnHighlight, pal), shadow = ColorToQColor(clBtnShadow, pal);
+        p.fillRect(rect(), FixedColorToQColor(clWhite));
+        QRect r = Frame3D(p, rect(), ColorToQColor(cl3DLight, pal), shadow);
+        r = Frame3D(p, r, shadow, light);
+        Frame3D(p, r, light, shadow);
+    }
+};
+
+}  // namespace
+
+QStringList MemoLines(const QPlainTextEdit& memo)
+{
+    const QString text = memo.toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+TfrmAbout::TfrmAbout(QWidget* parent, const QString& exeName)
+    : QWidget(parent), FExeName(exeName.isEmpty() ? QCoreApplication::applicationFilePath() : exeName)
+{
+    InitAboutResources();
+    SetupWindow();
+    CreateControls();
+    PJVersionInfo = std::make_unique<TPJVersionInfo>(FExeName);
+    FormCreate(this);
+}
+
+TfrmAbout::~TfrmAbout() = default;
+
+void TfrmAbout::SetupWindow()
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("About box:"));
+    setAttribute(Qt::WA_QuitOnClose, false);  // the program ends with its main window alone
+    setFont(MakeFont(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), -11));
+    SetColor(this, QPalette::Window, clMoneyGreen);
+    setAutoFillBackground(true);
+    move(440, 187);
+    setFixedSize(273, 300);  // AutoSize: the client area fits the panel
+}
+
+// Created in the order of the form resource, which is also the stacking
+// order: the memo and the button end up above every graphic control.
+void TfrmAbout::CreateControls()
+{
+    pnlAbout = new TAboutPanel(this);
+    pnlAbout->setGeometry(0, 0, 273, 300);
+
+    gradient = new TAbGradient(pnlAbout);
+    gradient->setGeometry(2, -88, 265, 240);
+    gradient->SetGradSettings({clMoneyGreen, clCream, gsHorizontal1, false});
+    CreateHeadline();
+    CreateListing();
+}
+
+// The labels and the picture, graphic controls that lie on the gradient.
+void TfrmAbout::CreateHeadline()
+{
+    const QString sans = QStringLiteral("MS Sans Serif"), liberation = QStringLiteral("Liberation Sans");
+    lblComments = MakeLabel(pnlAbout, QStringLiteral("lblComments:"), {88, 58}, MakeFont(sans, liberation, -12, true),
+                            clBlack, true);
+    lblVersion = MakeLabel(pnlAbout, QStringLiteral("lblVersion:"), {88, 32}, MakeFont(sans, liberation, -13, true),
+                           clWindowText, false);
+    lblProductName = MakeLabel(pnlAbout, QStringLiteral("lblProductName"), {8, 4},
+                               MakeFont(QStringLiteral("Arial"), liberation, -19), clNavy, true);
+
+    ProgramIcon = new QLabel(pnlAbout);
+    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/AboutPicture.png")));
+    ProgramIcon->setScaledContents(true);  // stretched: the aspect ratio is not kept
+    ProgramIcon->setGeometry(8, 32, 74, 64);
+
+    lblCompanyName = MakeLabel(pnlAbout, QStringLiteral("lblCompanyName"), {88, 77},
+                               MakeFont(QStringLiteral("Mathematica7Mono"), QStringLiteral("DejaVu Sans Mono"), -19,
+                                        false, true),
+                               clWindowText, false);
+    lblAuthor = MakeLabel(pnlAbout, QStringLiteral("lblAuthor"), {148, 102},
+                          MakeFont(QStringLiteral("@Arial Unicode MS"), liberation, -11, true, true), clBlue, true);
+    SetCaption(lblAuthor, QStringLiteral("by: the Zandor developers"));
+}
+
+void TfrmAbout::CreateListing()
+{
+    const QString sans = QStringLiteral("MS Sans Serif"), liberation = QStringLiteral("Liberation Sans");
+    moInfo = new QPlainTextEdit(QStringLiteral("moInfo"), pnlAbout);
+    moInfo->setGeometry(1, 123, 265, 147);
+    moInfo->setFont(MakeFont(sans, liberation, -11, true));
+    SetColor(moInfo, QPalette::Text, clWindowText);
+    moInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    moInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    moInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    moInfo->setLayoutDirection(Qt::LeftToRight);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), pnlAbout);
+    OKButton->setGeometry(2, 276, 264, 18);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(OKButton); });
+    setTabOrder(moInfo, OKButton);
+}
+
+void TfrmAbout::FormCreate(TObject*)
+{
+    setWindowTitle(windowTitle() + QStringLiteral(" + EurekaLog "));
+    setWindowTitle(windowTitle() + QStringLiteral(" (") + QString::number(kBitness) + QStringLiteral(" Bit)"));
+}
+
+QString TfrmAbout::ShowVersion()
+{
+    PJVersionInfo->SetFileName(QFileInfo(FExeName).fileName());
+    moInfo->setUpdatesEnabled(false);  // BeginUpdate: no repaint until the listing is complete
+    moInfo->clear();
+    FillListing();
+    SizeMemo();
+    moInfo->setUpdatesEnabled(true);
+    if (!isVisible())
+        show();
+    return PJVersionInfo->FileVersion();
+}
+
+void TfrmAbout::FillListing()
+{
+    const TPJVersionInfo& v = *PJVersionInfo;
+    const QString fileVersion = QStringLiteral("FileVersion: ");
+    SetCaption(lblComments, v.Comments());
+    const struct {
+        QString prefix, value;
+        QLabel* label;
+        QString labelText;
+    } rows[] = {
+        {QStringLiteral("Company: "), v.CompanyName(), lblCompanyName, v.CompanyName()},
+        {QStringLiteral("FileDescription: "), v.FileDescription(), nullptr, {}},
+        {fileVersion, v.FileVersion(), lblVersion, fileVersion + v.FileVersion()},
+        {QStringLiteral("InternalName: "), v.InternalName(), nullptr, {}},
+        {QStringLiteral("Copyright: "), v.LegalCopyright(), nullptr, {}},
+        {QStringLiteral("Trademarks: "), v.LegalTrademarks(), nullptr, {}},
+        {QStringLiteral("OriginalFileName: "), v.OriginalFileName(), nullptr, {}},
+        {QStringLiteral("ProductName: "), v.ProductName(), lblProductName, v.ProductName()},
+        {QStringLiteral("ProductVersion: "), v.ProductVersion(), nullptr, {}},
+        {QStringLiteral("Comments: "), v.Comments(), nullptr, {}},  // its label was set above
+    };
+    for (const auto& row : rows) {
+        if (row.value.isEmpty())
+            continue;
+        if (row.label)
+            SetCaption(row.label, row.labelText);
+        moInfo->appendPlainText(row.prefix + row.value);
+    }
+}
+
+// 4·N·h + 20 in two steps, as the memo's height has always been set; the
+// panel does not limit it and clips what lies below its edge.
+void TfrmAbout::SizeMemo()
+{
+    const int h = std::abs(moInfo->font().pixelSize());
+    const int twoNh = 2 * int(MemoLines(*moInfo).size()) * h;
+    moInfo->resize(moInfo->width(), twoNh);
+    moInfo->resize(moInfo->width(), moInfo->height() + twoNh + 20);
+}
+
+void TfrmAbout::OKButtonClick(TObject*)
+{
+    close();  // a non-modal window closes by hiding
+}

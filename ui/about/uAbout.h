@@ -1,0 +1,62 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "platform/Events.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TAbGradient;
+class TPJVersionInfo;
+
+// The About box: lists the string entries of the running executable's
+// version resource. Created hidden; ShowVersion refills and shows it without
+// modality. OK and the close box hide it.
+class TfrmAbout : public QWidget {
+    Q_OBJECT
+public:
+    // exeName stands for the running program's full path (the application's
+    // ExeName); empty means this process's own executable. Tests point it at
+    // other executables. Make the box without a parent: it is a window of
+    // its own, not one kept above the main window.
+    explicit TfrmAbout(QWidget* parent = nullptr, const QString& exeName = QString());
+    ~TfrmAbout() override;
+    TfrmAbout(const TfrmAbout&) = delete;
+    TfrmAbout& operator=(const TfrmAbout&) = delete;
+
+    // Re-reads the version resource, refills the labels and the memo, shows
+    // the window (leaving its place and stacking alone if it is already
+    // visible) and returns the FileVersion entry, empty if there is none.
+    QString ShowVersion();
+
+    void FormCreate(TObject* Sender);
+    void OKButtonClick(TObject* Sender);
+
+    // The components, in the order of declaration.
+    QWidget* pnlAbout = nullptr;
+    TAbGradient* gradient = nullptr;
+    QPlainTextEdit* moInfo = nullptr;
+    QPushButton* OKButton = nullptr;
+    QLabel* lblComments = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblProductName = nullptr;
+    QLabel* ProgramIcon = nullptr;
+    QLabel* lblCompanyName = nullptr;
+    QLabel* lblAuthor = nullptr;
+    std::unique_ptr<TPJVersionInfo> PJVersionInfo;
+
+private:
+    void SetupWindow();
+    void CreateControls();
+    void CreateHeadline();
+    void CreateListing();
+    void FillListing();
+    void SizeMemo();
+
+    QString FExeName;
+};
+
+// The memo's lines as the listing holds them; none for an empty memo.
+QStringList MemoLines(const QPlainTextEdit& memo);
