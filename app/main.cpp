@@ -3,6 +3,7 @@
 
 #include "app/DisplayCheck.h"
 #include "platform/Application.h"
+#include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
 
 int main(int argc, char** argv)
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     // The first window made is the main one; the other windows follow it.
     RuzaVODavavi mainWindow;
     frmRIVazovu = &mainWindow;
+    TfrmAbout aboutBox;
+    frmAbout = &aboutBox;
     mainWindow.show();
     const int code = application.exec();
     // End-to-end tests and measurements read these; nothing is written otherwise.

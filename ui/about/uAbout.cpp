@@ -13,6 +13,8 @@
 #include "platform/Colors.h"
 #include "platform/VersionInfo.h"
 
+TfrmAbout* frmAbout = nullptr;
+
 // The picture lives in this static library's resources, which are linked in
 // only when initialised by name.
 static void InitAboutResources() { Q_INIT_RESOURCE(uAbout); }

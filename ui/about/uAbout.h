@@ -60,3 +60,6 @@ private:
 
 // The memo's lines as the listing holds them; none for an empty memo.
 QStringList MemoLines(const QPlainTextEdit& memo);
+
+// The About box of the running program, made at start-up.
+extern TfrmAbout* frmAbout;

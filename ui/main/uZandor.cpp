@@ -10,6 +10,7 @@
 #include "components/AbVSlider.h"
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
+#include "ui/about/uAbout.h"
 #include "ui/main/WindowPlacement.h"
 
 RuzaVODavavi* frmRIVazovu = nullptr;
@@ -103,7 +104,11 @@ void RuzaVODavavi::FormMouseMove()
         QGuiApplication::restoreOverrideCursor();
 }
 
-void RuzaVODavavi::mnuAboutClick() {}
+void RuzaVODavavi::mnuAboutClick()
+{
+    if (frmAbout)
+        frmAbout->ShowVersion();
+}
 
 void RuzaVODavavi::FormClose()
 {
