@@ -12,7 +12,6 @@ namespace {
 const QRgb Teal = qRgb(0, 128, 128);
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
-const QRgb White = qRgb(255, 255, 255);
 
 // Data area of that set-up: columns 50..494 for 0..1000 ms, rows 258..20
 // for -70..30 mV.
