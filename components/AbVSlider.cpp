@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 #include "platform/ColorResolve.h"
 
 namespace {
-QFont MakeFont(const TChartFont& f)
+QFont MakeFont(const TFontSettings& f)
 {
     QFont font(f.Name);
     font.setPixelSize(f.PixelSize);
@@ -176,6 +177,18 @@ void TAbVSlider::paintEvent(QPaintEvent*)
     }
 }
 
+bool TAbVSlider::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && SliderKeyTarget(key->key(), FValue, FValueFrom, FValueTo)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void TAbVSlider::keyPressEvent(QKeyEvent* event)
 {
     const std::optional<float> target = SliderKeyTarget(event->key(), FValue, FValueFrom, FValueTo);
@@ -185,6 +198,17 @@ void TAbVSlider::keyPressEvent(QKeyEvent* event)
     }
     SetValue(*target);
     event->accept();
+}
+
+void TAbVSlider::wheelEvent(QWheelEvent* event)
+{
+    // Fine-grained wheels and touchpads send parts of a notch.
+    FWheelDelta += event->angleDelta().y();
+    const int notches = FWheelDelta / 120;
+    FWheelDelta -= notches * 120;
+    event->accept();
+    if (notches != 0)
+        SetValue(FValue + float(notches) * SliderArrowStep(FValueFrom, FValueTo));
 }
 
 void TAbVSlider::mousePressEvent(QMouseEvent* event)

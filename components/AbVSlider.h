@@ -2,8 +2,9 @@
 // A vertical value slider: a single-valued Value in [ValueFrom, ValueTo]
 // with a pointer in a trench, a scale beside it, two name lines above and the
 // value with its unit below. Keys: arrows, Page Up/Down, Home, End (steps in
-// VSliderGeometry.h). Mouse: a click on the trench takes the value under it,
-// dragging follows.
+// VSliderGeometry.h), which no menu shortcut takes from it. Mouse: a click on
+// the trench takes the value under it, dragging follows; the wheel moves one
+// arrow step per notch.
 //
 // Labels, scale, fonts and bevels are plain structs reached by reference;
 // call update() after changing them on a visible slider.
@@ -28,7 +29,7 @@ struct TScaleSettings {
     TColor PointerColor = clLime;
     bool DrawLine = false;    // a line along the ticks
     bool PosLeftTop = false;  // scale left of the trench instead of right
-    TChartFont Font{"Arial", 11, false, clBlack};
+    TFontSettings Font{"Arial", 11, false, clBlack};
 };
 
 enum TBevelStyle { bvNone, bvLowered, bvRaised };
@@ -61,7 +62,7 @@ public:
 
     TSignalSettings& SignalSettings() { return FSignal; }
     TScaleSettings& ScaleSettings() { return FScale; }
-    TChartFont& FontValue() { return FFontValue; }
+    TFontSettings& FontValue() { return FFontValue; }
     TBevelSettings& BevelOuter() { return FBevelOuter; }
     TBevelSettings& BevelValue() { return FBevelValue; }
     TColor ColorTrench() const { return FColorTrench; }
@@ -79,7 +80,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -90,12 +93,13 @@ private:
     float FValueTo = 100;
     TSignalSettings FSignal;
     TScaleSettings FScale;
-    TChartFont FFontValue{"System", 13, false, clLime};
+    TFontSettings FFontValue{"System", 13, false, clLime};
     TBevelSettings FBevelOuter;
     TBevelSettings FBevelValue{bvLowered, 0, false, 1, clBlack};
     TColor FColorTrench = clMaroon;
     bool FDragging = false;
-    int FGrabOffset = 0;  // pointer centre minus the pixel grabbed
+    int FGrabOffset = 0;
+    int FWheelDelta = 0;  // part of a notch not yet applied  // pointer centre minus the pixel grabbed
 
     int PointerY(const TVSliderLayout& l) const;
     QColor Resolve(TColor color) const;

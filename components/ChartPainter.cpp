@@ -13,7 +13,7 @@ constexpr int TickLength = 4;
 constexpr int LabelGap = 2;     // between a tick and its label
 constexpr int ShadowOffset = 4; // how far the flying data area casts its shadow
 
-QFont MakeFont(const TChartFont& f)
+QFont MakeFont(const TFontSettings& f)
 {
     QFont font(f.Name);
     font.setPixelSize(f.PixelSize);

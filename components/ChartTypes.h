@@ -17,12 +17,12 @@ enum TShadowStyle { ssNone, ssFlying };
 enum TMouseAction { maNone };
 enum TPenStyle { psSolid, psDash, psDot };
 
-struct TChartFont {
+struct TFontSettings {
     QString Name = "Arial";
     int PixelSize = 13;
     bool Bold = false;
     TColor Color = clBlack;
-    bool operator==(const TChartFont&) const = default;
+    bool operator==(const TFontSettings&) const = default;
 };
 
 // Offsets are in pixels, x to the right and y down, from the anchor point.
@@ -46,7 +46,7 @@ struct TChartScale {
     TChartCaption Caption;
     int MinTicks = 3;
     bool NumericLabels = true;
-    TChartFont Font;  // labels and caption
+    TFontSettings Font;  // labels and caption
     bool operator==(const TChartScale&) const = default;
 };
 
@@ -78,7 +78,7 @@ struct TChartLook {
     std::array<TChartScale, ChartLayers> ScalesX;
     std::array<TChartScale, ChartLayers> ScalesY;
     TChartCaption Caption;
-    TChartFont CaptionFont;
+    TFontSettings CaptionFont;
     TChartMargins Margins;
     TShadowStyle ShadowStyle = ssFlying;
     TColor ShadowColor = clGray;

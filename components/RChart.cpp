@@ -20,10 +20,12 @@ struct TRChart::TCache {
 };
 
 namespace {
-void CheckLayer(int layer, const char* what)
+// Layers and markers count from 1.
+std::size_t Index(int number, const char* what)
 {
-    if (layer < 1 || layer > ChartLayers)
+    if (number < 1 || number > ChartLayers)
         throw std::out_of_range(std::string(what) + " must be 1 to 4");
+    return std::size_t(number - 1);
 }
 } // namespace
 
@@ -39,20 +41,10 @@ TRChart::TRChart(QWidget* parent) : QWidget(parent), FCache(std::make_unique<TCa
 
 TRChart::~TRChart() = default;
 
-TChartScale& TRChart::ScaleX(int layer)
-{
-    CheckLayer(layer, "layer");
-    return FLook.ScalesX[layer - 1];
-}
-
-TChartScale& TRChart::ScaleY(int layer)
-{
-    CheckLayer(layer, "layer");
-    return FLook.ScalesY[layer - 1];
-}
-
-const TChartScale& TRChart::ScaleX(int layer) const { return const_cast<TRChart*>(this)->ScaleX(layer); }
-const TChartScale& TRChart::ScaleY(int layer) const { return const_cast<TRChart*>(this)->ScaleY(layer); }
+TChartScale& TRChart::ScaleX(int layer) { return FLook.ScalesX[Index(layer, "layer")]; }
+TChartScale& TRChart::ScaleY(int layer) { return FLook.ScalesY[Index(layer, "layer")]; }
+const TChartScale& TRChart::ScaleX(int layer) const { return FLook.ScalesX[Index(layer, "layer")]; }
+const TChartScale& TRChart::ScaleY(int layer) const { return FLook.ScalesY[Index(layer, "layer")]; }
 
 void TRChart::SetRange(int layer, double xlo, double ylo, double xhi, double yhi)
 {
@@ -64,17 +56,13 @@ void TRChart::SetRange(int layer, double xlo, double ylo, double xhi, double yhi
     y.RangeHigh = yhi;
 }
 
-TCrossHair& TRChart::CrossHair(int n)
-{
-    CheckLayer(n, "cross-hair number");
-    return FCrossHairs[n - 1];
-}
+TCrossHair& TRChart::CrossHair(int n) { return FCrossHairs[Index(n, "cross-hair number")]; }
 
 void TRChart::SetAllocSize(int size) { FAllocSize = std::max(1, size); }
 
 void TRChart::SetActiveLayer(int layer)
 {
-    CheckLayer(layer, "layer");
+    Index(layer, "layer");
     FActiveLayer = layer;
 }
 

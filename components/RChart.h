@@ -43,7 +43,7 @@ public:
 
     // --- Look.
     TChartCaption& Caption() { return FLook.Caption; }
-    TChartFont& CaptionFont() { return FLook.CaptionFont; }
+    TFontSettings& CaptionFont() { return FLook.CaptionFont; }
     TChartMargins& Margins() { return FLook.Margins; }
     TShadowStyle ShadowStyle() const { return FLook.ShadowStyle; }
     void SetShadowStyle(TShadowStyle style) { FLook.ShadowStyle = style; }

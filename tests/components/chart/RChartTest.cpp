@@ -12,7 +12,6 @@ namespace {
 const QRgb Teal = qRgb(0, 128, 128);
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
-const QRgb White = qRgb(255, 255, 255);
 
 // Data area of that set-up: columns 50..494 for 0..1000 ms, rows 258..20
 // for -70..30 mV.
@@ -198,7 +197,7 @@ TEST_F(Chart, TracesAreBlueAndRedWhereTheCycleDrewThem)
 }
 
 // The cached, incremental image must be the image drawn from nothing, tick
-// by tick, across the wrap and across changes of markers and scales.
+// by tick, across the wrap and across changes of markers, scales and size.
 TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
 {
     for (int tick = 0; tick < 1002 + 400; ++tick) {
@@ -206,6 +205,8 @@ TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
             chart.CrossHair1().PosX = 250;
         if (tick == 500)
             chart.Scale1Y().RangeLow = -80;
+        if (tick == 800)
+            chart.resize(545, 420);  // the window made taller
         if (tick == 1100)
             chart.CrossHair2().Visible = false;
         model.Cycle(tick < 700 ? 70 : 10, 1, 1000, chart);

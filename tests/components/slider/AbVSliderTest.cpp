@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -80,6 +82,26 @@ TEST_F(Slider, KeysMoveTheValue)
         QTest::keyClick(&slider, c.key);
         EXPECT_EQ(slider.Value(), c.value) << QTest::toString(c.key) << " from " << c.start;
         EXPECT_EQ(seen.size(), c.value == c.start ? 0u : 1u);
+    }
+}
+
+TEST_F(Slider, WheelMovesOneArrowStepPerNotch)
+{
+    for (auto [delta, value] : {std::pair{120, 11.0f}, {-360, 8.0f}, {60, 8.0f}, {60, 9.0f}}) {
+        QWheelEvent wheel(QPointF(50, 100), QPointF(50, 100), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&slider, &wheel);
+        EXPECT_EQ(slider.Value(), value) << delta;
+    }
+}
+
+TEST_F(Slider, KeepsItsKeysFromMenuShortcuts)
+{
+    for (auto [key, taken] : {std::pair{Qt::Key_Up, true}, {Qt::Key_End, true}, {Qt::Key_A, false}}) {
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier);
+        override.ignore();
+        QApplication::sendEvent(&slider, &override);
+        EXPECT_EQ(override.isAccepted(), taken) << QTest::toString(key);
     }
 }
 
