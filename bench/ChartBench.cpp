@@ -6,8 +6,9 @@
 #include <map>
 #include <string>
 
+#include "components/RChart.h"
 #include "model/Neuron.h"
-#include "shots/Presets.h"
+#include "ui/main/uZandorForm.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 void BM_ChartTick(benchmark::State& state)
 {
     TRChart chart;
-    SetUpChartLikeTheWindow(chart);
+    DescribeChart(chart);
     TNeuronModel model;
     model.Init();
     while (model.DataCnt < 500)
@@ -31,7 +32,7 @@ BENCHMARK(BM_ChartTick)->Repetitions(10)->DisplayAggregatesOnly();
 void BM_ChartFullRedraw(benchmark::State& state)
 {
     TRChart chart;
-    SetUpChartLikeTheWindow(chart);
+    DescribeChart(chart);
     TNeuronModel model;
     model.Init();
     while (model.DataCnt <= 1000)

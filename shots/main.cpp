@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "components/AbVSlider.h"
+#include "components/RChart.h"
 #include "model/Neuron.h"
-#include "shots/Presets.h"
+#include "ui/main/uZandorForm.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ namespace {
 QImage ChartAfterSweeps(float current, int sweeps)
 {
     TRChart chart;
-    SetUpChartLikeTheWindow(chart);
+    DescribeChart(chart);
     chart.CrossHair1().PosX = 1;
     chart.CrossHair2().PosX = 1000;
     TNeuronModel model;
@@ -34,7 +36,7 @@ QImage ChartAfterSweeps(float current, int sweeps)
 QImage SliderAt(float value)
 {
     TAbVSlider slider;
-    SetUpSliderLikeTheWindow(slider);
+    DescribeCurrentSlider(slider);
     slider.SetValue(value);
     return slider.grab().toImage();
 }

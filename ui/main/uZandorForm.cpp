@@ -54,6 +54,7 @@ void DescribeChart(TRChart& c)
 void DescribeCurrentSlider(TAbVSlider& s)
 {
     s.resize(105, 289);
+    s.setFont(PixelFont("Arial", 13));  // the window's font, also where the slider stands alone
     s.SetValueTo(70);
     s.SetValueFrom(9.99999997475e-07f);
     s.SetValue(10);

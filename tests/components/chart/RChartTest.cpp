@@ -4,7 +4,7 @@
 
 #include "components/RChart.h"
 #include "model/Neuron.h"
-#include "shots/Presets.h"
+#include "ui/main/uZandorForm.h"
 #include "tests/common/TestPalette.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         chart.setPalette(TestPalette());
-        SetUpChartLikeTheWindow(chart);
+        DescribeChart(chart);
         model.Init();
     }
     QImage Shown()

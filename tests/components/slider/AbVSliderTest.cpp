@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "components/AbVSlider.h"
-#include "shots/Presets.h"
+#include "ui/main/uZandorForm.h"
 #include "tests/common/TestPalette.h"
 
 namespace {
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         slider.setPalette(TestPalette());
-        SetUpSliderLikeTheWindow(slider);
+        DescribeCurrentSlider(slider);
         slider.OnValueChange = [this](TObject* sender) {
             EXPECT_EQ(sender, &slider);
             seen.push_back(slider.Value());
