@@ -21,10 +21,10 @@ struct InputWindow {
     TmkRangeSlider* s;
     EventLog log;
 
-    InputWindow(int minPos = 40, int maxPos = 60)
+    InputWindow(int minPos = 40, int maxPos = 60, TmkOrientation orientation = rsHorizontal)
     {
         window.setPalette(TestPalette());
-        window.resize(560, 60);
+        window.resize(560, orientation == rsHorizontal ? 60 : 520);
         s = new TmkRangeSlider(&window);
         s->SetBounds(40, 9, 468, 32);
         ReadStoredForm(*s, [&](TmkRangeSlider& c) {
@@ -33,6 +33,7 @@ struct InputWindow {
             c.SetMaxPosition(maxPos);
             c.SetFrequency(10);
         });
+        s->SetOrientation(orientation);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         s->Refresh();
@@ -108,6 +109,18 @@ TEST(RangeSliderInput, SingleThumbDrags)
         EXPECT_EQ(w.Positions(), c.expected) << c.name;
         EXPECT_EQ(w.log.events, c.events) << c.name;
     }
+}
+
+TEST(RangeSliderInput, AVerticalDragFollowsThePointersY)
+{
+    InputWindow w(40, 60, rsVertical);
+    const QPoint from = w.MaxThumbAt();
+    w.Press(from);
+    const QPoint to = w.Toward(from, 60, 85) + QPoint(300, 0); // x is ignored
+    w.Move(to);
+    w.Release(to);
+    EXPECT_EQ(w.Positions(), (std::pair{40, 85}));
+    EXPECT_EQ(w.log.events, (List{"before", "maxpos 85", "change"}));
 }
 
 TEST(RangeSliderInput, ADragThatLeavesTheControlSidewaysGoesOn)
