@@ -55,6 +55,8 @@ BENCHMARK(BM_ThumbRedraw)->Repetitions(15)->ReportAggregatesOnly(true);
 
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // No colours: the last line is read by scripts.
+    MedianReporter() : ConsoleReporter(OO_None) {}
     std::map<std::string, double> medians;
     void ReportRuns(const std::vector<Run>& runs) override
     {
