@@ -471,18 +471,14 @@ void TmkRangeSlider::DrawTicks(TCanvas& ACanvas)
     const std::int64_t step = FFrequency > 0 ? FFrequency : AutoTickStep(FRullerLength, FMin, FMax);
     ACanvas.Pen.Color = clBtnShadow;
     ACanvas.Brush.Color = clBlack;
+    const bool horizontal = FOrientation == rsHorizontal;
     for (const TmkTick& tick : RullerTicks(FMin, FMax, step)) {
         const int p = ValueToPix(int(tick.Value));
         const int along = 2, across = tick.Major ? FRullerWidth - 4 : 2;
-        TRect r;
-        if (FOrientation == rsHorizontal)
-            r = {p - along / 2, FRullerWidth / 2 - across / 2, 0, 0};
-        else
-            r = {FRullerWidth / 2 - across / 2, p - along / 2, 0, 0};
-        const bool horizontal = FOrientation == rsHorizontal;
-        r.Right = r.Left + (horizontal ? along : across);
-        r.Bottom = r.Top + (horizontal ? across : along);
-        ACanvas.Ellipse(r);
+        const int w = horizontal ? along : across, h = horizontal ? across : along;
+        const int left = horizontal ? p - w / 2 : FRullerWidth / 2 - w / 2;
+        const int top = horizontal ? FRullerWidth / 2 - h / 2 : p - h / 2;
+        ACanvas.Ellipse({left, top, left + w, top + h});
     }
 }
 

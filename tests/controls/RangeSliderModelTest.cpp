@@ -467,3 +467,25 @@ TEST(Ticks, ValuesAndMajors)
     EXPECT_TRUE(byThree[10].Major); // 30
     EXPECT_FALSE(byThree[1].Major);
 }
+
+namespace {
+// How a form binds its handlers: methods of another object.
+class Form : public QObject {
+public:
+    std::vector<std::pair<TObject*, int>> minPos;
+    int changes = 0;
+    void rngInputMinPosChange(TObject* Sender, int Value) { minPos.push_back({Sender, Value}); }
+    void rngInputChange(TObject*) { ++changes; }
+};
+} // namespace
+
+TEST(RangeSliderModel, EventsBindToMethodsOfAnotherObject)
+{
+    Form form;
+    TmkRangeSlider s;
+    s.OnMinPosChange = {&form, &Form::rngInputMinPosChange};
+    s.OnChange = {&form, &Form::rngInputChange};
+    s.SetMinPosition(3);
+    EXPECT_EQ(form.minPos, (std::vector<std::pair<TObject*, int>>{{&s, 3}}));
+    EXPECT_EQ(form.changes, 1);
+}

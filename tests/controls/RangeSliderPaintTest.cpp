@@ -93,25 +93,33 @@ TEST(RangeSliderPaint, SunkenGrooveCorners)
 
 TEST(RangeSliderPaint, TicksEveryTenWithMajorsEveryHundred)
 {
-    PanelSlider p;
-    TmkRangeSlider& s = *p.slider;
-    s.SetMinPosition(1);
-    s.SetMaxPosition(1000);
-    const QImage img = FullPaint(s);
-    const TRect r = s.RullerRect();
-    std::set<int> minorColumns, majorColumns;
-    for (int v = 0; v < 1000; v += 10)
-        for (int x : {s.ValueToPix(v) - 1, s.ValueToPix(v)}) {
-            minorColumns.insert(x);
-            if (v % 100 == 0)
-                majorColumns.insert(x);
+    for (auto orientation : {rsHorizontal, rsVertical}) {
+        PanelSlider p;
+        TmkRangeSlider& s = *p.slider;
+        s.SetOrientation(orientation);
+        s.SetMinPosition(1);
+        s.SetMaxPosition(1000);
+        const QImage img = FullPaint(s);
+        const TRect r = s.RullerRect();
+        ASSERT_EQ(s.RullerLength(), 442);
+        std::set<int> minorPixels, majorPixels;
+        for (int v = 0; v < 1000; v += 10)
+            for (int x : {s.ValueToPix(v) - 1, s.ValueToPix(v)}) {
+                minorPixels.insert(x);
+                if (v % 100 == 0)
+                    majorPixels.insert(x);
+            }
+        const QRgb body = Rgb(cl3DLight);
+        // Along the ruler: the centre line shows every tick, a line two pixels
+        // inside the frame only the major ones.
+        auto at = [&](int along, int across) {
+            return orientation == rsHorizontal ? Px(img, r.Left + along, r.Top + across)
+                                               : Px(img, r.Left + across, r.Top + along);
+        };
+        for (int x = 1; x < 441; ++x) {
+            EXPECT_EQ(at(x, 5) != body, minorPixels.count(x) == 1) << orientation << " " << x;
+            EXPECT_EQ(at(x, 3) != body, majorPixels.count(x) == 1) << orientation << " " << x;
         }
-    const QRgb body = Rgb(cl3DLight);
-    // Inside the frame: the centre row shows every tick, the row below the
-    // frame's top only the major ones.
-    for (int x = 1; x < r.Width() - 1; ++x) {
-        EXPECT_EQ(Px(img, r.Left + x, r.Top + 5) != body, minorColumns.count(x) == 1) << x;
-        EXPECT_EQ(Px(img, r.Left + x, r.Top + 2) != body, majorColumns.count(x) == 1) << x;
     }
 }
 
