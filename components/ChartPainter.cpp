@@ -104,10 +104,11 @@ void TChartPainter::DrawScale(QPainter& p, const TChartScale& scale, QRect area,
     }
 }
 
-void TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen) const
+QRect TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen) const
 {
+    QRect changed;
     if (first == last)
-        return;
+        return changed;
     const QRect area = ChartDataArea(image.size(), FLook.Margins);
     QPainter p(&image);
     p.setClipRect(area);
@@ -130,8 +131,12 @@ void TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TCha
             width = item->Width;
             p.setPen(QPen(Resolve(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         }
-        p.drawLine(mx.ToPixel(x0), my.ToPixel(y0), mx.ToPixel(x1), my.ToPixel(y1));
+        const QPoint a(mx.ToPixel(x0), my.ToPixel(y0)), b(mx.ToPixel(x1), my.ToPixel(y1));
+        p.drawLine(a, b);
+        // A square cap reaches half the width past each end.
+        changed |= QRect(a, b).normalized().adjusted(-width, -width, width, width);
     }
+    return changed & area;
 }
 
 void TChartPainter::DrawCrossHairs(QImage& image, const TCrossHairs& hairs) const

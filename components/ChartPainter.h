@@ -20,7 +20,8 @@ public:
     TChartPainter(const TChartLook& look, const QPalette& palette);
 
     void DrawBackground(QImage& image) const;
-    void DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen) const;
+    // Returns the pixels it may have changed.
+    QRect DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen) const;
     void DrawCrossHairs(QImage& image, const TCrossHairs& hairs) const;
 
     // All three stages into a new image of the given size.

@@ -1,5 +1,6 @@
 #include "components/RChart.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,15 @@ struct TRChart::TCache {
 };
 
 namespace {
+// Same-format images of one size.
+void CopyPixels(const QImage& from, QImage& to, QRect r)
+{
+    r &= from.rect();
+    const std::size_t bytes = std::size_t(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4, bytes);
+}
+
 // Layers and markers count from 1.
 std::size_t Index(int number, const char* what)
 {
@@ -90,11 +100,14 @@ void TRChart::ClearGraf()
 
 void TRChart::ShowGraf()
 {
-    Render();
-    update();
+    // Only what changed goes to the screen: a whole-chart flush every 10 ms
+    // tick costs several percent of a core under X.
+    const QRect changed = Render();
+    if (!changed.isEmpty())
+        update(changed);
 }
 
-void TRChart::Render()
+QRect TRChart::Render()
 {
     TCache& c = *FCache;
     const QPalette& pal = palette();
@@ -103,7 +116,7 @@ void TRChart::Render()
         if (c.Trace.size() != size())
             c.Trace = QImage(size(), QImage::Format_RGB32);
         if (c.Trace.isNull())
-            return;
+            return {};
         painter.DrawBackground(c.Trace);
         c.Look = FLook;
         c.PaletteKey = pal.cacheKey();
@@ -112,21 +125,32 @@ void TRChart::Render()
         c.Valid = true;
         c.ImageValid = false;
     }
+    QRect items;
     if (c.Drawn < FItems.size()) {
-        painter.DrawItems(c.Trace, FItems.data() + c.Drawn, FItems.data() + FItems.size(), c.Pen);
+        items = painter.DrawItems(c.Trace, FItems.data() + c.Drawn, FItems.data() + FItems.size(), c.Pen);
         c.Drawn = FItems.size();
+    }
+    if (FImage.size() != c.Trace.size() || FImage.format() != c.Trace.format()) {
+        FImage = QImage(c.Trace.size(), c.Trace.format());
         c.ImageValid = false;
     }
-    if (c.ImageValid && c.ShownHairs == FCrossHairs)
-        return;
+    // Markers are drawn opaque over the trace, so drawing them again over the
+    // whole image after copying only the new trace pixels gives the same
+    // pixels as copying everything.
+    if (c.ImageValid && c.ShownHairs == FCrossHairs) {
+        if (items.isEmpty())
+            return {};
+        CopyPixels(c.Trace, FImage, items);
+        painter.DrawCrossHairs(FImage, FCrossHairs);
+        return items;
+    }
     // Copy into the image's own buffer: assigning would share it and make
     // the next marker drawing allocate a fresh one.
-    if (FImage.size() != c.Trace.size() || FImage.format() != c.Trace.format())
-        FImage = QImage(c.Trace.size(), c.Trace.format());
     std::memcpy(FImage.bits(), c.Trace.constBits(), std::size_t(c.Trace.sizeInBytes()));
     painter.DrawCrossHairs(FImage, FCrossHairs);
     c.ShownHairs = FCrossHairs;
     c.ImageValid = true;
+    return FImage.rect();
 }
 
 QImage TRChart::RenderFromScratch() const
@@ -135,9 +159,9 @@ QImage TRChart::RenderFromScratch() const
     return TChartPainter(FLook, pal).DrawAll(size(), FItems, FCrossHairs);
 }
 
-void TRChart::paintEvent(QPaintEvent*)
+void TRChart::paintEvent(QPaintEvent* event)
 {
     Render();
     QPainter p(this);
-    p.drawImage(0, 0, FImage);
+    p.drawImage(event->rect(), FImage, event->rect());
 }

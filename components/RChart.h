@@ -109,5 +109,6 @@ private:
     std::unique_ptr<TCache> FCache;
 
     void Append(TChartItemKind kind, double x, double y);
-    void Render();
+    // Brings the shown image up to date; returns the part of it that changed.
+    QRect Render();
 };
