@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QPlainTextEdit>
+
 #include "app/DisplayCheck.h"
 #include "platform/Application.h"
 #include "ui/about/uAbout.h"
@@ -22,7 +24,10 @@ int main(int argc, char** argv)
     mainWindow.show();
     const int code = application.exec();
     // End-to-end tests and measurements read these; nothing is written otherwise.
-    if (std::getenv("ZANDOR_TEST_REPORT"))
+    if (std::getenv("ZANDOR_TEST_REPORT")) {
         std::fprintf(stderr, "ticks: %lld\nrunning seconds: %.3f\n", mainWindow.TickCount(), mainWindow.TimerSeconds());
+        for (const QString& line : MemoLines(*aboutBox.moInfo))
+            std::fprintf(stderr, "about: %s\n", qPrintable(line));
+    }
     return code;
 }

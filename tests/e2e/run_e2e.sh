@@ -9,14 +9,18 @@ ZANDOR=$1 XCLOSE=$2
 source "$(dirname "$0")/lib.sh"
 echo "screenshots in $E2E_OUT"
 
-# Client rectangles of the form (left top width height).
+# Client rectangles (left top width height), from the form.
 BTN_START="514 299 56 25"; BTN_STOP="576 298 56 25"; BTN_RESUME="527 330 56 25"
-DATA_AREA="51 21 444 237"   # inside the chart's frame
 CHART="0 0 545 299"
+DATA_AREA="51 21 443 237"      # inside the chart's frame
+MARKER_ROWS="50 100 445 100"   # a band of the data area, across its whole width
+# The range slider stands at (40, 9) on the panel at (0, 299); its ruler at
+# (13, 9)-(455, 20) holds 1..1000 on 442 pixels; the max thumb is 10 x 22.
+RNG_LEFT=40; RNG_TOP=308
 
 start_app
 
-# 1. Start, let it run, and look for the traces and the markers.
+echo "-- run: traces and markers"
 click_control $BTN_START
 sleep 1.5
 screenshot running
@@ -28,7 +32,49 @@ echo "blue $blue, red $red, teal $teal"
 [ "$red" -gt 50 ] || fail "no current trace in the data area"
 [ "$teal" -gt 100 ] || fail "no markers"
 
-# 2. Stop, Resume, then close: the program ends with 0.
+echo "-- stimulus window: drag the max thumb, step the min thumb"
+# Grab the max thumb's middle and drag it left by half the ruler: 1000 -> 501.
+x=$((RNG_LEFT + 460)); y=$((RNG_TOP + 13))
+xdotool mousemove --sync $((WX + x)) $((WY + MENU_H + y)) mousedown 1
+for step in 40 80 120 160 200 221; do
+  xdotool mousemove --sync $((WX + x - step)) $((WY + MENU_H + y))
+done
+xdotool mouseup 1
+# The press gave the range slider the focus: Right ten times, Left once -> 10.
+xdotool windowfocus --sync "$WID" 2>/dev/null || true
+for i in $(seq 10); do xdotool key Right; done
+xdotool key Left
+sleep 0.3   # the running timer repaints the chart
+screenshot markers
+markers=$(columns_with_colour markers 008080 $MARKER_ROWS | tr '\n' ' ')
+echo "marker columns: $markers(expected 54 and 272)"
+[ "$markers" = "54 272 " ] || fail "the markers did not follow the stimulus window"
+
+echo "-- About box while the simulation runs"
+# The menu bar reads File, Options, Help: find the third word by its dark columns.
+screenshot menu
+help_x=$(convert "$E2E_OUT/menu.png" -crop "200x$((MENU_H))+$WX+$WY" +repage -threshold 50% -negate \
+  -scale "200x1!" txt:- | awk -F'[,: ]+' 'NR > 1 && $0 !~ /#000000/ { print $1 }' \
+  | awk 'NR == 1 || $1 > last + 6 { words++ } { last = $1; if (words == 3) { s += $1; n++ } } END { print int(s / n) }')
+xdotool mousemove --sync $((WX + help_x)) $((WY + MENU_H / 2)) click 1
+sleep 0.3
+xdotool key Down Return
+AID=$(timeout 10 xdotool search --sync --onlyvisible --name '^About box:' | head -n 1) || fail "the About box did not appear"
+screenshot about1
+sleep 0.5
+screenshot about2
+for shot in about1 about2; do
+  convert "$E2E_OUT/$shot.png" -crop "443x237+$((WX + 51))+$((WY + MENU_H + 21))" +repage "$E2E_OUT/$shot-chart.png"
+done
+changed=$(compare -metric AE "$E2E_OUT/about1-chart.png" "$E2E_OUT/about2-chart.png" null: 2>&1 || true)
+echo "chart pixels changed behind the About box: $changed"
+[ "${changed%%.*}" -gt 0 ] || fail "the simulation stopped while the About box was open"
+eval "$(xdotool getwindowgeometry --shell "$AID")"
+xdotool mousemove --sync $((X + 134)) $((Y + 285)) click 1   # OK
+sleep 0.3
+if xdotool search --onlyvisible --name '^About box:' >/dev/null; then fail "OK did not hide the About box"; fi
+
+echo "-- Stop, Resume, close: the program ends with 0"
 click_control $BTN_STOP
 click_control $BTN_RESUME
 sleep 0.3
@@ -37,4 +83,5 @@ expect_exit_0
 ticks=$(sed -n 's/^ticks: //p' "$E2E_OUT/stderr.txt")
 echo "ticks: $ticks"
 [ "$ticks" -gt 100 ] || fail "only $ticks ticks"
+grep -qx "about: FileVersion: 1.0.0.0" "$E2E_OUT/stderr.txt" || fail "the About box did not list FileVersion: 1.0.0.0"
 echo "PASS"
