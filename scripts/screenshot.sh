@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the window under Xvfb, mid-sweep at 70 pA.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${SHOT_INNER:-}" ]; then
+  bash scripts/setup.sh >/dev/null
+  bash scripts/build.sh >/dev/null
+  exec env SHOT_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+ZANDOR=$PWD/build/app/Zandor XCLOSE=$PWD/build/tests/e2e/xclose
+source tests/e2e/lib.sh
+start_app
+xdotool windowfocus --sync "$WID" 2>/dev/null || true
+xdotool key End                  # the current slider has the focus: 70 pA
+click_control 514 299 56 25      # Start
+sleep 6.5                        # about two thirds of the first sweep
+mkdir -p docs
+import -window root -crop "${CLIENT_W}x$((CLIENT_H + MENU_H))+$WX+$WY" +repage docs/screenshot.png
+close_window "$WID"
+expect_exit_0
+echo "wrote docs/screenshot.png"
