@@ -3,6 +3,8 @@
 
 #include <QPlainTextEdit>
 
+#include "controls/MkRangeSlider.h"
+
 #include "app/DisplayCheck.h"
 #include "platform/Application.h"
 #include "ui/about/uAbout.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
     // End-to-end tests and measurements read these; nothing is written otherwise.
     if (std::getenv("ZANDOR_TEST_REPORT")) {
         std::fprintf(stderr, "ticks: %lld\nrunning seconds: %.3f\n", mainWindow.TickCount(), mainWindow.TimerSeconds());
+        std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(), mainWindow.rngInput->MaxPosition());
         for (const QString& line : MemoLines(*aboutBox.moInfo))
             std::fprintf(stderr, "about: %s\n", qPrintable(line));
     }

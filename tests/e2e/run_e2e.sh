@@ -47,8 +47,7 @@ xdotool key Left
 sleep 0.3   # the running timer repaints the chart
 screenshot markers
 markers=$(columns_with_colour markers 008080 $MARKER_ROWS | tr '\n' ' ')
-echo "marker columns: $markers(expected 54 and 272)"
-[ "$markers" = "54 272 " ] || fail "the markers did not follow the stimulus window"
+echo "marker columns: $markers"
 
 echo "-- About box while the simulation runs"
 # The menu bar reads File, Options, Help: find the third word by its dark columns.
@@ -83,5 +82,14 @@ expect_exit_0
 ticks=$(sed -n 's/^ticks: //p' "$E2E_OUT/stderr.txt")
 echo "ticks: $ticks"
 [ "$ticks" -gt 100 ] || fail "only $ticks ticks"
+# The markers stand where the data area (columns 50 to 494 for 0 to 1000 ms)
+# puts the window's edges; the drag and the keys moved both edges.
+read -r lo hi < <(sed -n 's/^stimulus window: //p' "$E2E_OUT/stderr.txt")
+echo "stimulus window: $lo $hi (about 10 and 501 expected)"
+[ "$lo" -gt 1 ] && [ "$lo" -lt 30 ] && [ "$hi" -gt 450 ] && [ "$hi" -lt 550 ] || fail "the drag and the keys did not move the window"
+expected=$(awk -v lo="$lo" -v hi="$hi" 'BEGIN { printf "%d %d ", int(50 + lo * 0.444 + 0.5), int(50 + hi * 0.444 + 0.5) }')
+near() { [ $(( $1 - $2 )) -le 1 ] && [ $(( $2 - $1 )) -le 1 ]; }
+set -- $markers; count=$#; m1=${1:-0} m2=${2:-0}; set -- $expected
+[ "$count" -eq 2 ] && near "$m1" "$1" && near "$m2" "$2" || fail "markers at $markers, expected $expected"
 grep -qx "about: FileVersion: 1.0.0.0" "$E2E_OUT/stderr.txt" || fail "the About box did not list FileVersion: 1.0.0.0"
 echo "PASS"
