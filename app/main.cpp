@@ -17,6 +17,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;
     }
+    // Each tick sends the X server only the few pixels it changed; through
+    // shared memory every such flush costs a round trip, which took the
+    // program from about 3% to 4-5% of a core (scripts/measure.sh).
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     TApplication application(argc, argv);
     // The first window made is the main one; the other windows follow it.
     RuzaVODavavi mainWindow;

@@ -9,16 +9,9 @@
 #include <stdexcept>
 
 #include "platform/ColorResolve.h"
+#include "platform/Graphics.h"
 
 namespace {
-QFont MakeFont(const TFontSettings& f)
-{
-    QFont font(f.Name);
-    font.setPixelSize(f.PixelSize);
-    font.setBold(f.Bold);
-    return font;
-}
-
 int BevelExtent(const TBevelSettings& b) { return (b.Line ? 1 : 0) + (b.Style == bvNone ? 0 : b.Width) + b.Spacing; }
 
 constexpr int TickMajor = 6, TickMinor = 3, LabelGap = 2;
@@ -103,15 +96,8 @@ void TAbVSlider::DrawBevel(QPainter& p, QRect& r, const TBevelSettings& b) const
         const QColor light = Resolve(clBtnHighlight), dark = Resolve(clBtnShadow);
         const QColor topLeft = b.Style == bvRaised ? light : dark;
         const QColor bottomRight = b.Style == bvRaised ? dark : light;
-        for (int i = 0; i < b.Width; ++i) {
-            p.setPen(topLeft);
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(bottomRight);
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
-            r.adjust(1, 1, -1, -1);
-        }
+        for (int i = 0; i < b.Width; ++i)
+            r = BevelLine(p, r, topLeft, bottomRight);
     }
     p.fillRect(r, Resolve(b.Color));
     r.adjust(b.Spacing, b.Spacing, -b.Spacing, -b.Spacing);

@@ -13,14 +13,6 @@ constexpr int TickLength = 4;
 constexpr int LabelGap = 2;     // between a tick and its label
 constexpr int ShadowOffset = 4; // how far the flying data area casts its shadow
 
-QFont MakeFont(const TFontSettings& f)
-{
-    QFont font(f.Name);
-    font.setPixelSize(f.PixelSize);
-    font.setBold(f.Bold);
-    return font;
-}
-
 // The frame line just outside the data area.
 QRect FrameRect(QRect area) { return area.adjusted(-1, -1, 1, 1); }
 

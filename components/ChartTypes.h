@@ -1,6 +1,7 @@
 #pragma once
 // Settings and items of the strip chart, kept free of widgets so that the
 // painter and the tests can use them on their own.
+#include <QFont>
 #include <QString>
 #include <array>
 
@@ -24,6 +25,14 @@ struct TFontSettings {
     TColor Color = clBlack;
     bool operator==(const TFontSettings&) const = default;
 };
+
+inline QFont MakeFont(const TFontSettings& f)
+{
+    QFont font(f.Name);
+    font.setPixelSize(f.PixelSize);
+    font.setBold(f.Bold);
+    return font;
+}
 
 // Offsets are in pixels, x to the right and y down, from the anchor point.
 // Justification aligns the text's left edge, centre or right edge on the

@@ -100,11 +100,12 @@ void TRChart::ClearGraf()
 
 void TRChart::ShowGraf()
 {
-    // Only what changed goes to the screen: a whole-chart flush every 10 ms
-    // tick costs several percent of a core under X.
+    // Only what changed goes to the screen, at once: a whole-chart flush
+    // every 10 ms tick cost several percent of a core under X, and a queued
+    // update one more pass of the event loop per tick.
     const QRect changed = Render();
     if (!changed.isEmpty())
-        update(changed);
+        repaint(changed);
 }
 
 QRect TRChart::Render()

@@ -195,3 +195,14 @@ void TBitmap::SetTransparentColor(TColor color)
 }
 
 QRgb TBitmap::TransparentRgb() const { return canvas_.Resolve(TransparentColor()).rgb(); }
+
+QRect BevelLine(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRight)
+{
+    p.setPen(topLeft);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    return r.adjusted(1, 1, -1, -1);
+}

@@ -11,6 +11,8 @@
 
 #include "platform/Colors.h"
 
+class QPainter;
+
 struct TPoint {
     int x = 0;
     int y = 0;
@@ -101,6 +103,10 @@ private:
 // right and bottom lines in bottomColor (which wins at the top-right and
 // bottom-left corners), width times, shrinking rect by one pixel each time.
 void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);
+
+// A one-pixel bevel line on a plain painter, top and left edges in one
+// colour, bottom and right in the other; returns the rectangle inside it.
+QRect BevelLine(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRight);
 
 enum TTransparentMode { tmAuto, tmFixed };
 

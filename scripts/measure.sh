@@ -4,16 +4,11 @@
 # Targets: cpu/wall <= 0.05, ticks/s >= 99.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${MEASURE_INNER:-}" ]; then
-  bash scripts/setup.sh >/dev/null
-  bash scripts/build.sh >/dev/null
-  exec env MEASURE_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-ZANDOR=$PWD/build/app/Zandor XCLOSE=$PWD/build/tests/e2e/xclose
-source tests/e2e/lib.sh
+source scripts/xvfb.sh
 start_app
-xdotool key --window "$WID" End  # the current slider has the focus: End takes it to 70 pA
-click_control 514 $((299 + 0)) 56 25   # Start
+xdotool windowfocus --sync "$WID" 2>/dev/null || true
+xdotool key End                  # the current slider has the focus: 70 pA
+click_control 514 299 56 25      # Start
 read -r t0 _ < /proc/uptime
 cpu0=$(awk '{print $14 + $15}' "/proc/$APP_PID/stat")
 sleep 10

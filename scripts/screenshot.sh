@@ -2,13 +2,7 @@
 # Takes docs/screenshot.png: the window under Xvfb, mid-sweep at 70 pA.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${SHOT_INNER:-}" ]; then
-  bash scripts/setup.sh >/dev/null
-  bash scripts/build.sh >/dev/null
-  exec env SHOT_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-ZANDOR=$PWD/build/app/Zandor XCLOSE=$PWD/build/tests/e2e/xclose
-source tests/e2e/lib.sh
+source scripts/xvfb.sh
 start_app
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 xdotool key End                  # the current slider has the focus: 70 pA

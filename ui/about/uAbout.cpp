@@ -11,6 +11,7 @@
 #include "components/Gradient.h"
 #include "platform/ColorResolve.h"
 #include "platform/Colors.h"
+#include "platform/Graphics.h"
 #include "platform/VersionInfo.h"
 
 TfrmAbout* frmAbout = nullptr;
@@ -65,18 +66,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, QPoint at, const QFont& 
     return label;
 }
 
-// Draws a one-pixel frame and returns the rectangle inside it.
-QRect Frame3D(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRight)
-{
-    p.setPen(topLeft);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(bottomRight);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-    return r.adjusted(1, 1, -1, -1);
-}
-
 // The white panel with a soft edge, a lowered outer and a raised inner bevel.
 class TAboutPanel : public QWidget {
 public:
@@ -89,9 +78,9 @@ protected:
         const QPalette& pal = palette();
         const QColor light = ColorToQColor(clBtnHighlight, pal), shadow = ColorToQColor(clBtnShadow, pal);
         p.fillRect(rect(), FixedColorToQColor(clWhite));
-        QRect r = Frame3D(p, rect(), ColorToQColor(cl3DLight, pal), shadow);
-        r = Frame3D(p, r, shadow, light);
-        Frame3D(p, r, light, shadow);
+        QRect r = BevelLine(p, rect(), ColorToQColor(cl3DLight, pal), shadow);
+        r = BevelLine(p, r, shadow, light);
+        BevelLine(p, r, light, shadow);
     }
 };
 
