@@ -45,6 +45,8 @@ BENCHMARK(BM_ChartFullRedraw)->Repetitions(10)->DisplayAggregatesOnly();
 // Keeps the median of each benchmark for the closing ratio.
 class TMedianReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the closing ratio is read by scripts.
+    TMedianReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> Medians;
     void ReportRuns(const std::vector<Run>& runs) override
     {
