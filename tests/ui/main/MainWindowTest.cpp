@@ -178,6 +178,31 @@ TEST_F(MainWindow, SliderChangeTakesEffectAtTheNextTick)
     EXPECT_EQ(current.Y, 30.0);
 }
 
+// Each tick gates the current by the stimulus window as it stands then.
+TEST_F(MainWindow, StimulusWindowTakesEffectAtTheNextTick)
+{
+    w->slidCurrentIn->SetValue(70);
+    w->btnStart->click();
+    Ticks(10);
+    const struct {
+        int lo, hi;
+        float current;  // at the tick that follows, DataCnt 10, 11, ...
+    } cases[] = {
+        {1, 1000, 70},  {11, 1000, 1},  // DataCnt 11 on the lower edge
+        {1, 100, 70},   {1, 13, 1},     // DataCnt 13 on the upper edge
+        {13, 20, 70},   {16, 20, 1},
+    };
+    for (const auto& c : cases) {
+        const double dataCnt = w->Model().DataCnt;
+        w->rngInput->SetMinPosition(c.lo);
+        w->rngInput->SetMaxPosition(c.hi);
+        Ticks(1);
+        EXPECT_EQ(w->Model()._I, c.current) << "DataCnt " << dataCnt << " in " << c.lo << ".." << c.hi;
+        const TChartItem& red = w->Chart->Items()[ItemCount() - 3];
+        EXPECT_EQ(red.Y, double(TNeuronModel::TraceLevel(c.current)));
+    }
+}
+
 TEST_F(MainWindow, MovedMarkerShowsOnlyAtTheNextRepaintWhileStopped)
 {
     w->show();
