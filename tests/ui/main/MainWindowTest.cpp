@@ -11,6 +11,7 @@
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
+#include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
 
 namespace {
@@ -272,6 +273,29 @@ TEST_F(MainWindow, CloseStopsTheTimer)
     EXPECT_FALSE(w->tmrCycle->isActive());
     EXPECT_TRUE(w->btnStart->isEnabled());
     EXPECT_FALSE(w->btnStop->isEnabled());
+}
+
+// The program runs until the main window closes, whether or not the About
+// box is open then.
+TEST_F(MainWindow, ClosingEndsTheProgramWhileTheAboutBoxIsOpen)
+{
+    TfrmAbout about;
+    frmAbout = &about;
+    w->show();
+    w->btnStart->click();
+    w->mnuAbout->trigger();
+    EXPECT_TRUE(about.isVisible());
+
+    QTimer::singleShot(0, w.get(), [&] { w->close(); });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    timeout.start(5000);
+    const int code = QCoreApplication::exec();
+    frmAbout = nullptr;
+    EXPECT_EQ(code, 0) << "the event loop outlived the main window";
+    EXPECT_TRUE(timeout.isActive());
+    EXPECT_FALSE(w->tmrCycle->isActive());
 }
 
 } // namespace
