@@ -22,6 +22,10 @@ int main(int argc, char** argv)
     // program from about 3% to 4-5% of a core (scripts/measure.sh).
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Both windows are laid out in pixels and keep those sizes on a dense
+    // screen; Qt would otherwise scale them by the display's Xft.dpi.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     TApplication application(argc, argv);
     // The first window made is the main one; the other windows follow it.
     RuzaVODavavi mainWindow;

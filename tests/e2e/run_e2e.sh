@@ -3,7 +3,8 @@
 # usage: run_e2e.sh ZANDOR XCLOSE
 set -euo pipefail
 if [ -z "${E2E_INNER:-}" ]; then
-  exec env E2E_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+  # -noreset keeps root-window properties between the runs of the program.
+  exec env E2E_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$0" "$@"
 fi
 ZANDOR=$1 XCLOSE=$2
 source "$(dirname "$0")/lib.sh"
@@ -92,4 +93,11 @@ near() { [ $(( $1 - $2 )) -le 1 ] && [ $(( $2 - $1 )) -le 1 ]; }
 set -- $markers; count=$#; m1=${1:-0} m2=${2:-0}; set -- $expected
 [ "$count" -eq 2 ] && near "$m1" "$1" && near "$m2" "$2" || fail "markers at $markers, expected $expected"
 grep -qx "about: FileVersion: 1.0.0.0" "$E2E_OUT/stderr.txt" || fail "the About box did not list FileVersion: 1.0.0.0"
+
+echo "-- a dense screen (Xft.dpi 192): the window keeps its pixel size"
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+start_app   # checks the width
+[ "$MENU_H" -gt 0 ] && [ "$MENU_H" -lt 40 ] || fail "window height $((MENU_H + CLIENT_H)) at 192 dpi"
+close_window "$WID"
+expect_exit_0
 echo "PASS"

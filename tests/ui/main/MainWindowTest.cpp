@@ -11,6 +11,7 @@
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
+#include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
 
 namespace {
@@ -178,6 +179,31 @@ TEST_F(MainWindow, SliderChangeTakesEffectAtTheNextTick)
     EXPECT_EQ(current.Y, 30.0);
 }
 
+// Each tick gates the current by the stimulus window as it stands then.
+TEST_F(MainWindow, StimulusWindowTakesEffectAtTheNextTick)
+{
+    w->slidCurrentIn->SetValue(70);
+    w->btnStart->click();
+    Ticks(10);
+    const struct {
+        int lo, hi;
+        float current;  // at the tick that follows, DataCnt 10, 11, ...
+    } cases[] = {
+        {1, 1000, 70},  {11, 1000, 1},  // DataCnt 11 on the lower edge
+        {1, 100, 70},   {1, 13, 1},     // DataCnt 13 on the upper edge
+        {13, 20, 70},   {16, 20, 1},
+    };
+    for (const auto& c : cases) {
+        const double dataCnt = w->Model().DataCnt;
+        w->rngInput->SetMinPosition(c.lo);
+        w->rngInput->SetMaxPosition(c.hi);
+        Ticks(1);
+        EXPECT_EQ(w->Model()._I, c.current) << "DataCnt " << dataCnt << " in " << c.lo << ".." << c.hi;
+        const TChartItem& red = w->Chart->Items()[ItemCount() - 3];
+        EXPECT_EQ(red.Y, double(TNeuronModel::TraceLevel(c.current)));
+    }
+}
+
 TEST_F(MainWindow, MovedMarkerShowsOnlyAtTheNextRepaintWhileStopped)
 {
     w->show();
@@ -247,6 +273,29 @@ TEST_F(MainWindow, CloseStopsTheTimer)
     EXPECT_FALSE(w->tmrCycle->isActive());
     EXPECT_TRUE(w->btnStart->isEnabled());
     EXPECT_FALSE(w->btnStop->isEnabled());
+}
+
+// The program runs until the main window closes, whether or not the About
+// box is open then.
+TEST_F(MainWindow, ClosingEndsTheProgramWhileTheAboutBoxIsOpen)
+{
+    TfrmAbout about;
+    frmAbout = &about;
+    w->show();
+    w->btnStart->click();
+    w->mnuAbout->trigger();
+    EXPECT_TRUE(about.isVisible());
+
+    QTimer::singleShot(0, w.get(), [&] { w->close(); });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    timeout.start(5000);
+    const int code = QCoreApplication::exec();
+    frmAbout = nullptr;
+    EXPECT_EQ(code, 0) << "the event loop outlived the main window";
+    EXPECT_TRUE(timeout.isActive());
+    EXPECT_FALSE(w->tmrCycle->isActive());
 }
 
 } // namespace
