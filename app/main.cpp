@@ -3,9 +3,8 @@
 
 #include <QPlainTextEdit>
 
-#include "controls/MkRangeSlider.h"
-
 #include "app/DisplayCheck.h"
+#include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
 #include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
