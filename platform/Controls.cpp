@@ -51,9 +51,11 @@ namespace {
 TMouseButton ButtonOf(Qt::MouseButton b)
 {
     switch (b) {
+    case Qt::LeftButton: return mbLeft;
     case Qt::RightButton: return mbRight;
     case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
+    case Qt::BackButton: return mbExtra1;
+    default: return mbExtra2;
     }
 }
 } // namespace

@@ -30,7 +30,8 @@ enum TShiftFlag : unsigned {
 };
 using TShiftState = unsigned;
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// mbExtra1 and mbExtra2: the side buttons (back, forward) and any other.
+enum TMouseButton { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
 
 // Virtual-key codes of the keys the controls look at.
 constexpr std::uint16_t VK_SHIFT = 16, VK_CONTROL = 17, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40;

@@ -66,7 +66,8 @@ TEST(RangeSliderInput, APressOffTheThumbsOrNotLeftFocusesAndMovesNothing)
         bool onThumb;
     };
     for (auto c : {Case{"left on ruler", Qt::LeftButton, false}, Case{"right on ruler", Qt::RightButton, false},
-                   Case{"right on thumb", Qt::RightButton, true}}) {
+                   Case{"right on thumb", Qt::RightButton, true}, Case{"middle on thumb", Qt::MiddleButton, true},
+                   Case{"back on thumb", Qt::BackButton, true}, Case{"forward on thumb", Qt::ForwardButton, true}}) {
         InputWindow w;
         auto* other = new QPushButton("x", &w.window);
         other->show();
