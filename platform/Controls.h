@@ -136,6 +136,7 @@ private:
     QImage surface_;
     std::unique_ptr<TCanvas> canvas_;
     QRegion drawnOutsidePaint_; // drawn by Canvas but not yet on screen
+    QRegion unpainted_;         // not painted since the last resize or show
     bool painting_ = false;
     TSizeConstraints constraints_;
     TComponentState state_ = 0;
