@@ -136,6 +136,20 @@ TEST(RangeSliderInput, ADragThatLeavesTheControlSidewaysGoesOn)
     EXPECT_EQ(w.log.events, (List{"before", "maxpos 80", "change"}));
 }
 
+TEST(RangeSliderInput, ReleasingAnotherButtonEndsTheDrag)
+{
+    InputWindow w;
+    const QPoint from = w.MinThumbAt();
+    w.Press(from);
+    w.Move(w.Toward(from, 40, 45));
+    w.Press(w.Toward(from, 40, 45), Qt::RightButton);
+    w.Release(w.Toward(from, 40, 45), Qt::RightButton);
+    w.Move(w.Toward(from, 40, 50)); // the left button is still down
+    w.Release(w.Toward(from, 40, 50));
+    EXPECT_EQ(w.Positions(), (std::pair{45, 60}));
+    EXPECT_EQ(w.log.events, (List{"before", "minpos 45", "change"}));
+}
+
 TEST(RangeSliderInput, ShiftDragsMoveThePair)
 {
     struct Case {
