@@ -162,7 +162,11 @@ QImage TRChart::RenderFromScratch() const
 
 void TRChart::paintEvent(QPaintEvent* event)
 {
-    Render();
+    // What this paint renders but does not cover must reach the screen too:
+    // the next ShowGraf sends only what changes after it.
+    const QRegion rest = QRegion(Render()) - event->region();
+    if (!rest.isEmpty())
+        update(rest);
     QPainter p(this);
     p.drawImage(event->rect(), FImage, event->rect());
 }

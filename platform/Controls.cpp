@@ -51,9 +51,11 @@ namespace {
 TMouseButton ButtonOf(Qt::MouseButton b)
 {
     switch (b) {
+    case Qt::LeftButton: return mbLeft;
     case Qt::RightButton: return mbRight;
     case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
+    case Qt::BackButton: return mbExtra1;
+    default: return mbExtra2;
     }
 }
 } // namespace
@@ -65,7 +67,9 @@ TCustomControl::TCustomControl(QWidget* AOwner)
         // A running paint shows it; a hidden control paints afresh when shown.
         if (painting_ || !isVisible())
             return;
-        drawnOutsidePaint_ += r;
+        // Over an area still waiting for its first paint the drawing stands
+        // on stale pixels: that paint must still cover it.
+        drawnOutsidePaint_ += QRegion(r) - unpainted_;
         update(r);
     };
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -141,6 +145,7 @@ void TCustomControl::Refresh()
     if (!isVisible())
         return;
     PaintArea(rect());
+    unpainted_ = QRegion();
     drawnOutsidePaint_ += rect();
     update();
 }
@@ -151,6 +156,7 @@ void TCustomControl::paintEvent(QPaintEvent* e)
     for (const QRect& area : exposed)
         PaintArea(area);
     drawnOutsidePaint_ -= e->region();
+    unpainted_ -= e->region();
     QPainter painter(this);
     painter.drawImage(e->rect(), surface_, e->rect());
 }
@@ -233,12 +239,14 @@ void TCustomControl::resizeEvent(QResizeEvent* e)
 {
     // The whole control is repainted at its new size.
     drawnOutsidePaint_ = QRegion();
+    unpainted_ = rect();
     QWidget::resizeEvent(e);
 }
 
 void TCustomControl::showEvent(QShowEvent* e)
 {
     drawnOutsidePaint_ = QRegion();
+    unpainted_ = rect();
     QWidget::showEvent(e);
 }
 

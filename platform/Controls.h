@@ -30,7 +30,8 @@ enum TShiftFlag : unsigned {
 };
 using TShiftState = unsigned;
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// mbExtra1 and mbExtra2: the side buttons (back, forward) and any other.
+enum TMouseButton { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
 
 // Virtual-key codes of the keys the controls look at.
 constexpr std::uint16_t VK_SHIFT = 16, VK_CONTROL = 17, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40;
@@ -135,6 +136,7 @@ private:
     QImage surface_;
     std::unique_ptr<TCanvas> canvas_;
     QRegion drawnOutsidePaint_; // drawn by Canvas but not yet on screen
+    QRegion unpainted_;         // not painted since the last resize or show
     bool painting_ = false;
     TSizeConstraints constraints_;
     TComponentState state_ = 0;

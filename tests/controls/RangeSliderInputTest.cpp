@@ -66,7 +66,8 @@ TEST(RangeSliderInput, APressOffTheThumbsOrNotLeftFocusesAndMovesNothing)
         bool onThumb;
     };
     for (auto c : {Case{"left on ruler", Qt::LeftButton, false}, Case{"right on ruler", Qt::RightButton, false},
-                   Case{"right on thumb", Qt::RightButton, true}}) {
+                   Case{"right on thumb", Qt::RightButton, true}, Case{"middle on thumb", Qt::MiddleButton, true},
+                   Case{"back on thumb", Qt::BackButton, true}, Case{"forward on thumb", Qt::ForwardButton, true}}) {
         InputWindow w;
         auto* other = new QPushButton("x", &w.window);
         other->show();
@@ -133,6 +134,20 @@ TEST(RangeSliderInput, ADragThatLeavesTheControlSidewaysGoesOn)
     EXPECT_EQ(w.Positions(), (std::pair{40, 80}));
     w.Release(outside);
     EXPECT_EQ(w.log.events, (List{"before", "maxpos 80", "change"}));
+}
+
+TEST(RangeSliderInput, ReleasingAnotherButtonEndsTheDrag)
+{
+    InputWindow w;
+    const QPoint from = w.MinThumbAt();
+    w.Press(from);
+    w.Move(w.Toward(from, 40, 45));
+    w.Press(w.Toward(from, 40, 45), Qt::RightButton);
+    w.Release(w.Toward(from, 40, 45), Qt::RightButton);
+    w.Move(w.Toward(from, 40, 50)); // the left button is still down
+    w.Release(w.Toward(from, 40, 50));
+    EXPECT_EQ(w.Positions(), (std::pair{45, 60}));
+    EXPECT_EQ(w.log.events, (List{"before", "minpos 45", "change"}));
 }
 
 TEST(RangeSliderInput, ShiftDragsMoveThePair)

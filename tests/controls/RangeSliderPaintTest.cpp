@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
+#include <functional>
 #include <set>
 
 #include "platform/ColorResolve.h"
@@ -254,4 +256,28 @@ TEST(RangeSliderPaint, DrawWithoutASliderThrowsAndLeavesTheCanvas)
     EXPECT_EQ(canvas.Image(), before);
     EXPECT_EQ(thumb.BkgRect, TRect{});
     EXPECT_EQ(thumb.Bkg().Width(), 0);
+}
+
+// A thumb drawn between a resize (or a show) and the paint that follows it
+// stands on pixels that paint has not yet made; the paint must still cover it.
+TEST(RangeSliderPaint, AThumbMovedBeforeThePendingPaintLeavesNoStalePixels)
+{
+    struct Case {
+        const char* name;
+        bool shown;
+        std::function<void(PanelSlider&)> before;
+    };
+    const Case cases[] = {
+        {"resized", true, [](PanelSlider& p) { p.slider->SetBounds(40, 9, 300, 32); }},
+        {"shown", false, [](PanelSlider& p) { p.panel->show(); }},
+    };
+    for (const Case& c : cases) {
+        PanelSlider p(c.shown);
+        QTest::qWait(20);
+        c.before(p);
+        p.slider->SetMinPosition(500);
+        QTest::qWait(50);
+        const QImage shown = p.Pixels();
+        EXPECT_EQ(shown, FullPaint(*p.slider)) << c.name;
+    }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QTest>
+#include <functional>
 #include <stdexcept>
 
 #include "components/RChart.h"
@@ -140,6 +143,53 @@ TEST_F(Chart, AnExposureShowsThePendingState)
     const QImage exposed = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_NE(exposed, before);
     EXPECT_EQ(exposed, chart.Image());
+}
+
+// Records the areas the chart puts on screen.
+struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// An exposure of a small area renders every pending change; the rest of
+// what changed must still reach the screen, since the next ShowGraf sends
+// only what changes after it.
+TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TRChart&)> change;
+        QRect mustShow;
+    };
+    const Case cases[] = {
+        {"a marker moved", [](TRChart& c) { c.CrossHair1().PosX = 700; }, QRect(Column(700), 20, 1, 239)},
+        {"the chart cleared", [](TRChart& c) { c.ClearGraf(); }, QRect(Column(100), 20, Column(200) - Column(100), 239)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRChart shown;
+        shown.setPalette(TestPalette());
+        DescribeChart(shown);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        shown.SetDataColor(clBlue);
+        shown.MoveTo(100, 0);
+        shown.DrawTo(200, 0);
+        shown.ShowGraf();
+        QTest::qWait(50);  // the paints that showing queued
+        PaintLog log;
+        shown.installEventFilter(&log);
+        c.change(shown);
+        shown.repaint(0, 0, 20, 20);
+        QTest::qWait(50);
+        shown.ShowGraf();
+        EXPECT_TRUE(log.painted.contains(c.mustShow));
+    }
 }
 
 TEST_F(Chart, MarkersStandAtTheirColumns)
