@@ -1,14 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <string>
 
 #include "components/RChart.h"
 #include "model/Neuron.h"
 #include "ui/main/uZandorForm.h"
+#include "bench/RatioMain.h"
 
 namespace {
 
@@ -42,34 +38,6 @@ void BM_ChartFullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_ChartFullRedraw)->Repetitions(10)->DisplayAggregatesOnly();
 
-// Keeps the median of each benchmark for the closing ratio.
-class TMedianReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain text: the closing ratio is read by scripts.
-    TMedianReporter() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> Medians;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median")
-                Medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double tick = reporter.Medians["BM_ChartTick"], full = reporter.Medians["BM_ChartFullRedraw"];
-    if (tick > 0 && full > 0)
-        std::printf("tick / full redraw: %.4f\n", tick / full);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunRatioBenchmarks(argc, argv, "BM_ChartTick", "BM_ChartFullRedraw", "tick / full redraw"); }

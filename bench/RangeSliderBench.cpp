@@ -4,14 +4,10 @@
 // the ratio of the two medians of this run.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <string>
 
 #include "controls/MkRangeSlider.h"
+#include "bench/RatioMain.h"
 
 namespace {
 struct MainWindowSlider {
@@ -53,32 +49,6 @@ void BM_ThumbRedraw(benchmark::State& state)
 BENCHMARK(BM_FullPaint)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ThumbRedraw)->Repetitions(15)->ReportAggregatesOnly(true);
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    // No colours: the last line is read by scripts.
-    MedianReporter() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> medians;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median")
-                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto full = reporter.medians.find("BM_FullPaint"), thumb = reporter.medians.find("BM_ThumbRedraw");
-    if (full != reporter.medians.end() && thumb != reporter.medians.end() && full->second > 0)
-        std::printf("thumb redraw / full paint: %.3f\n", thumb->second / full->second);
-    return 0;
-}
+int main(int argc, char** argv) { return RunRatioBenchmarks(argc, argv, "BM_ThumbRedraw", "BM_FullPaint", "thumb redraw / full paint"); }

@@ -181,15 +181,7 @@ void TmkRangeSlider::SetMin(int Value)
     if (Value >= FMax)
         throw EmkRangeSlider("Min >= Max");
     FMin = Value;
-    if (Quiet())
-        return;
-    if (OnBeforeChange)
-        OnBeforeChange(this);
-    ClampPositions();
-    Refresh();
-    if (OnMinChange)
-        OnMinChange(this, FMin);
-    FireChange();
+    BoundWritten(OnMinChange, FMin);
 }
 
 void TmkRangeSlider::SetMax(int Value)
@@ -197,14 +189,21 @@ void TmkRangeSlider::SetMax(int Value)
     if (Value <= FMin)
         throw EmkRangeSlider("Max <= Min");
     FMax = Value;
+    BoundWritten(OnMaxChange, FMax);
+}
+
+// What follows the store of a new bound: before-change, clamping, a full
+// repaint, the bound's event and the change gate.
+void TmkRangeSlider::BoundWritten(const TmkPositionChangeEvent& event, int value)
+{
     if (Quiet())
         return;
     if (OnBeforeChange)
         OnBeforeChange(this);
     ClampPositions();
     Refresh();
-    if (OnMaxChange)
-        OnMaxChange(this, FMax);
+    if (event)
+        event(this, value);
     FireChange();
 }
 

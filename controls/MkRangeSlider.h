@@ -150,6 +150,7 @@ protected:
 private:
     bool Quiet() const { return ComponentState() & (csReading | csUpdating | csLoading); }
     void FireChange();
+    void BoundWritten(const TmkPositionChangeEvent& event, int value);
     void ClampPositions();
     void LoadThumbPoints(TmkThumbStyle Style);
     void BuildThumbs();

@@ -5,10 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
-start_app
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-xdotool key End                  # the current slider has the focus: 70 pA
-click_control 514 299 56 25      # Start
+start_running_at_70pA
 read -r t0 _ < /proc/uptime
 cpu0=$(awk '{print $14 + $15}' "/proc/$APP_PID/stat")
 sleep 10

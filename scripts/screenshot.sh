@@ -3,10 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
-start_app
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-xdotool key End                  # the current slider has the focus: 70 pA
-click_control 514 299 56 25      # Start
+start_running_at_70pA
 sleep 6.5                        # about two thirds of the first sweep
 mkdir -p docs
 import -window root -crop "${CLIENT_W}x$((CLIENT_H + MENU_H))+$WX+$WY" +repage docs/screenshot.png

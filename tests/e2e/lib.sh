@@ -44,6 +44,14 @@ columns_with_colour() {
     | awk -v x0="$x" -F'[,: ]+' 'NR > 1 && $0 !~ /#000000/ { print x0 + $1 }'
 }
 
+# Starts the program and runs the simulation at the current slider's top, 70 pA.
+start_running_at_70pA() {
+  start_app
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  xdotool key End                  # the current slider has the focus
+  click_control 514 299 56 25      # Start
+}
+
 close_window() { "$XCLOSE" "$1"; }
 
 # Waits for the program to end and checks its exit code.
