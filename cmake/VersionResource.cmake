@@ -19,7 +19,9 @@ function(zandor_embed_version_resource target rc_file)
   add_custom_command(
     OUTPUT ${res}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    COMMAND ${ZANDOR_LLVM_RC} -L 0x409 /FO ${res} ${rc}
+    # llvm-rc reads any argument that starts with "/" as an option, so an
+    # absolute path such as /check/... would parse as /C; "--" ends options.
+    COMMAND ${ZANDOR_LLVM_RC} -L 0x409 /FO ${res} -- ${rc}
     DEPENDS ${rc}
     COMMENT "Compiling version resource ${stem}.rc"
     VERBATIM)
