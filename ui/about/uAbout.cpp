@@ -154,7 +154,7 @@ void TfrmAbout::CreateHeadline()
                                clWindowText, false);
     lblAuthor = MakeLabel(pnlAbout, QStringLiteral("lblAuthor"), {148, 102},
                           MakeFont(QStringLiteral("@Arial Unicode MS"), liberation, -11, true, true), clBlue, true);
-    SetCaption(lblAuthor, QStringLiteral("by: the Zandor developers"));
+    SetCaption(lblAuthor, QStringLiteral("by: the Zandor team"));
 }
 
 void TfrmAbout::CreateListing()

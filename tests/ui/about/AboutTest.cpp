@@ -89,7 +89,9 @@ TEST(About, WindowAsCreated)
     EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(about.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(about.testAttribute(Qt::WA_QuitOnClose));
-    EXPECT_EQ(about.lblAuthor->text(), "by: the Zandor developers");
+    EXPECT_EQ(about.lblAuthor->text(), "by: the Zandor team");
+    // The credit must end inside the panel's bevels, not under them.
+    EXPECT_LE(about.lblAuthor->geometry().right(), about.pnlAbout->width() - 4);
 
     const QImage picture = about.ProgramIcon->pixmap().toImage();
     EXPECT_EQ(picture.size(), QSize(120, 120));
