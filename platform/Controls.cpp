@@ -144,9 +144,17 @@ void TCustomControl::Refresh()
 {
     if (!isVisible())
         return;
-    PaintArea(rect());
-    unpainted_ = QRegion();
-    drawnOutsidePaint_ += rect();
+    // A paint may resize the control (one that fits itself to its content
+    // does so while it paints): paint again at the new size. Only the size
+    // last painted counts as drawn, so a size that never settles still
+    // leaves the rest to the following paint.
+    QRect painted;
+    for (int pass = 0; pass < 3 && painted != rect(); ++pass) {
+        painted = rect();
+        PaintArea(painted);
+    }
+    unpainted_ -= painted;
+    drawnOutsidePaint_ += painted & rect();
     update();
 }
 
