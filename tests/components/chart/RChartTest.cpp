@@ -146,17 +146,6 @@ TEST_F(Chart, AnExposureShowsThePendingState)
     EXPECT_EQ(exposed, chart.Image());
 }
 
-// Records the areas the chart puts on screen.
-struct PaintLog : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
-
 // An exposure of a small area renders every pending change; the rest of
 // what changed must still reach the screen, since the next ShowGraf sends
 // only what changes after it.
@@ -176,18 +165,18 @@ TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
         TRChart shown;
         shown.setPalette(TestPalette());
         DescribeChart(shown);
+        PaintWatch first(&shown);
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         shown.SetDataColor(clBlue);
         shown.MoveTo(100, 0);
         shown.DrawTo(200, 0);
         shown.ShowGraf();
-        QTest::qWait(50);  // the paints that showing queued
-        PaintLog log;
-        shown.installEventFilter(&log);
+        ASSERT_TRUE(first.WaitFor(shown.rect())) << "the paints that showing queued";
+        PaintWatch log(&shown);
         c.change(shown);
         shown.repaint(0, 0, 20, 20);
-        QTest::qWait(50);
+        log.WaitFor(c.mustShow, 2000);  // the rest of the change, as the exposure queued it
         shown.ShowGraf();
         EXPECT_TRUE(log.painted.contains(c.mustShow));
     }
@@ -220,8 +209,9 @@ TEST_F(Chart, TracesAreBlueAndRedWhereTheCycleDrewThem)
 {
     chart.CrossHair1().Visible = chart.CrossHair2().Visible = false;
     std::vector<TCycleRecord> sweep;
-    while (model.DataCnt <= 1000)
+    while (model.DataCnt <= 1000 && sweep.size() < 2000)
         sweep.push_back(model.Cycle(70, 300, 600, chart));
+    ASSERT_EQ(sweep.size(), 1001u) << "the sweep did not reach 1000 ms";
     const QImage image = chart.Image();
     for (const TCycleRecord& r : sweep) {
         const int x = Column(r.DataCnt);
