@@ -7,6 +7,18 @@ CLIENT_H=360
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Runs a command until it succeeds, for at most SECONDS seconds; returns 1 if
+# it never does. Waits are for a condition, so a fault fails with a message
+# instead of running into the test's timeout.
+wait_until() {
+  local limit=$1; shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Starts the program; sets APP_PID, WID, WX, WY and MENU_H (the menu bar's
 # height: the window is the menu bar over a client area of 640 x 360).
 start_app() {
@@ -28,6 +40,15 @@ click_client() {
 click_control() { click_client $(($1 + $3 / 2)) $(($2 + $4 / 2)); }
 
 screenshot() { import -window root "$E2E_OUT/$1.png"; }
+
+# Counts the pixels that differ between two screenshots in a screen rectangle (WxH+X+Y).
+pixels_changed() {
+  convert "$E2E_OUT/$1.png" -crop "$3" +repage "$E2E_OUT/$1-crop.png"
+  convert "$E2E_OUT/$2.png" -crop "$3" +repage "$E2E_OUT/$2-crop.png"
+  local n
+  n=$(compare -metric AE "$E2E_OUT/$1-crop.png" "$E2E_OUT/$2-crop.png" null: 2>&1 || true)
+  echo "${n%%.*}"
+}
 
 # Counts the pixels of an exact colour (like 0000FF) in a client rectangle of a screenshot.
 count_colour() {
