@@ -149,10 +149,11 @@ void TCustomControl::Refresh()
     // last painted counts as drawn, so a size that never settles still
     // leaves the rest to the following paint.
     QRect painted;
-    for (int pass = 0; pass < 3 && painted != rect(); ++pass) {
+    int passes = 0;
+    do {
         painted = rect();
         PaintArea(painted);
-    }
+    } while (painted != rect() && ++passes < 3);
     unpainted_ -= painted;
     drawnOutsidePaint_ += painted & rect();
     update();

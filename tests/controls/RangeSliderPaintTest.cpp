@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -330,7 +331,7 @@ TEST(RangeSliderPaint, EveryWriterRedrawsAtOnceWithTheNewGeometry)
         row.write(s);
         EXPECT_EQ(s.size(), row.size);
         EXPECT_EQ(s.RullerRect(), row.ruller);
-        EXPECT_EQ(s.RullerLength(), row.ruller.Right - row.ruller.Left + row.ruller.Bottom - row.ruller.Top - 11);
+        EXPECT_EQ(s.RullerLength(), std::max(row.ruller.Right - row.ruller.Left, row.ruller.Bottom - row.ruller.Top));
         EXPECT_DOUBLE_EQ(s.PixelsPerStep(), row.pixelsPerStep);
         const QImage drawn = s.Surface().copy();
         EXPECT_EQ(ImageDifference(drawn, FullPaint(s)), "");
