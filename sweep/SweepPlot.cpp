@@ -4,6 +4,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -86,6 +87,12 @@ std::string WriteSweepPlot(const TSweepPlot& plot)
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance() == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Notes such as the missing XDG_RUNTIME_DIR are not the user's
+        // business here; stderr keeps one line per failure.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "zandor-sweep: %s\n", qPrintable(text));
+        });
         app = std::make_unique<QApplication>(argc, argv);
     }
     if (!Render(plot).save(QString::fromLocal8Bit(plot.File.c_str()), "PNG"))
