@@ -5,24 +5,32 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 class TCsvWriter {
 public:
-    explicit TCsvWriter(std::ostream& out, size_t size = 1 << 16) : FOut(out), FBuf(size + Slack) {}
+    explicit TCsvWriter(std::ostream& out, size_t size = 1 << 16) : FOut(out), FSize(size + Slack), FBuf(new char[FSize]) {}
     TCsvWriter(const TCsvWriter&) = delete;
     TCsvWriter& operator=(const TCsvWriter&) = delete;
 
-    TCsvWriter& Int(long long value) { return Put(std::to_chars(Pos(), End(), value).ptr); }
+    TCsvWriter& Int(long long value) { return Put(std::to_chars(Pos(), End(), value)); }
     // %.9g: reads back to the same single.
-    TCsvWriter& G9(double value) { return Put(std::to_chars(Pos(), End(), value, std::chars_format::general, 9).ptr); }
+    TCsvWriter& G9(double value)
+    {
+        if (WholeBelow(value, 1e9))
+            return Int((long long)value);
+        return Put(std::to_chars(Pos(), End(), value, std::chars_format::general, 9));
+    }
     // %.17g: reads back to the same double.
     TCsvWriter& G17(double value)
     {
-        return Put(std::to_chars(Pos(), End(), value, std::chars_format::general, 17).ptr);
+        if (WholeBelow(value, 1e17))
+            return Int((long long)value);
+        return Put(std::to_chars(Pos(), End(), value, std::chars_format::general, 17));
     }
     TCsvWriter& Char(char c)
     {
@@ -43,7 +51,7 @@ public:
     // False once a write has failed.
     bool EndRow()
     {
-        if (FUsed + Slack > FBuf.size())
+        if (FUsed + Slack > FSize)
             Flush();
         return !FFailed;
     }
@@ -52,7 +60,7 @@ public:
         if (FFailed || FUsed == 0)
             return !FFailed;
         errno = 0;
-        FOut.write(FBuf.data(), std::streamsize(FUsed));
+        FOut.write(FBuf.get(), std::streamsize(FUsed));
         FOut.flush();
         FUsed = 0;
         if (!FOut) {
@@ -72,16 +80,25 @@ private:
     // Room kept free for one row; no row is longer.
     static constexpr size_t Slack = 512;
     std::ostream& FOut;
-    std::vector<char> FBuf;
+    size_t FSize;
+    std::unique_ptr<char[]> FBuf;
     size_t FUsed = 0;
     bool FFailed = false;
     int FErrno = 0;
 
-    char* Pos() { return FBuf.data() + FUsed; }
-    char* End() { return FBuf.data() + FBuf.size(); }
-    TCsvWriter& Put(char* end)
+    // %g prints these as plain integers; the precision path is slow for them.
+    // -0 keeps its sign there, so it is left to to_chars.
+    static bool WholeBelow(double value, double limit)
     {
-        FUsed = size_t(end - FBuf.data());
+        return value > -limit && value < limit && value == double((long long)value) && !(value == 0 && std::signbit(value));
+    }
+    char* Pos() { return FBuf.get() + FUsed; }
+    char* End() { return FBuf.get() + FSize; }
+    // The slack always has room; a failure could only come from a bug.
+    TCsvWriter& Put(std::to_chars_result r)
+    {
+        if (r.ec == std::errc())
+            FUsed = size_t(r.ptr - FBuf.get());
         return *this;
     }
 };
