@@ -9,43 +9,94 @@
 
 #include "sweep/SweepCycle.h"
 
-TFiRow RunFiCurrent(const TSweepOptions& o, float current)
-{
-    TFiRow row;
-    row.Current = current;
-    TCellCycle cycle(*o.Cell, o.Params, o.Dt, o.FixedB);
-    long onCycles = 0;
-    double lastSpike = -1;
-    long long index = 0;
-    for (int sweep = 1; sweep <= o.Sweeps; ++index) {
+namespace {
+
+// One current's run, a cycle at a time, so that several can be interleaved.
+class TFiLane {
+public:
+    TFiLane(const TSweepOptions& o, float current)
+        : O(o), Cycle(*o.Cell, o.Params, o.Dt, o.FixedB)
+    {
+        Row.Current = current;
+    }
+
+    bool Done() const { return Sweep > O.Sweeps || !Row.Finite; }
+
+    void Advance()
+    {
         bool wrapped;
-        const TCycleRecord r = cycle.Cycle(current, o.WindowMin, o.WindowMax, wrapped);
+        const TCycleRecord r = Cycle.Cycle(Row.Current, O.WindowMin, O.WindowMax, wrapped);
         if (!std::isfinite(r.NextV) || !std::isfinite(r.NextU)) {
-            row.Finite = false;
-            row.FailT = double(index) * o.Dt;
-            row.FailSweep = sweep;
-            return row;
+            Row.Finite = false;
+            Row.FailT = double(Index) * O.Dt;
+            Row.FailSweep = Sweep;
+            return;
         }
-        if (r.DataCnt > double(o.WindowMin) && r.DataCnt < double(o.WindowMax)) {
-            ++onCycles;
-            if (r.Reset) {
-                if (row.Spikes++ == 0)
-                    row.FirstMs = r.DataCnt - double(o.WindowMin);
-                if (lastSpike >= 0) {
-                    const double isi = r.DataCnt - lastSpike, delta = isi - row.MeanIsi;
-                    row.MeanIsi += delta / double(++row.Isis);
-                    row.IsiM2 += delta * (isi - row.MeanIsi);
-                }
-                lastSpike = r.DataCnt;
-            }
+        ++Index;
+        if (r.DataCnt > double(O.WindowMin) && r.DataCnt < double(O.WindowMax)) {
+            ++OnCycles;
+            if (r.Reset)
+                Count(r.DataCnt);
         }
         if (wrapped) {
-            lastSpike = -1;
-            ++sweep;
+            LastSpike = -1;
+            ++Sweep;
         }
     }
-    row.OnMs = double(onCycles) * o.Dt;
-    return row;
+
+    TFiRow Result()
+    {
+        Row.OnMs = double(OnCycles) * O.Dt;
+        return Row;
+    }
+
+private:
+    const TSweepOptions& O;
+    TCellCycle Cycle;
+    TFiRow Row;
+    long OnCycles = 0;
+    double LastSpike = -1;
+    long long Index = 0;
+    int Sweep = 1;
+
+    void Count(double at)
+    {
+        if (Row.Spikes++ == 0)
+            Row.FirstMs = at - double(O.WindowMin);
+        if (LastSpike >= 0) {
+            const double isi = at - LastSpike, delta = isi - Row.MeanIsi;
+            Row.MeanIsi += delta / double(++Row.Isis);
+            Row.IsiM2 += delta * (isi - Row.MeanIsi);
+        }
+        LastSpike = at;
+    }
+};
+
+} // namespace
+
+void RunFiCurrents(const TSweepOptions& o, long first, long count, std::vector<TFiRow>& rows)
+{
+    // A step is one long chain of dependent operations; stepping a few
+    // currents side by side lets the processor overlap their chains.
+    constexpr long Lanes = 4;
+    for (long at = first; at < first + count; at += Lanes) {
+        std::vector<TFiLane> lanes;
+        for (long i = at; i < std::min(first + count, at + Lanes); ++i)
+            lanes.emplace_back(o, o.FiCurrent(i));
+        for (bool busy = true; busy;) {
+            busy = false;
+            for (TFiLane& lane : lanes)
+                if (!lane.Done()) {
+                    lane.Advance();
+                    busy = true;
+                }
+        }
+        for (TFiLane& lane : lanes) {
+            rows.push_back(lane.Result());
+            if (!rows.back().Finite)
+                return;
+        }
+    }
 }
 
 namespace {
@@ -101,11 +152,7 @@ private:
     {
         for (long c; !Stop && (c = Next++) < long(Chunks.size());) {
             std::vector<TFiRow> rows;
-            for (long i = c * ChunkSize; i < std::min(O.FiCount, (c + 1) * ChunkSize); ++i) {
-                rows.push_back(RunFiCurrent(O, O.FiCurrent(i)));
-                if (!rows.back().Finite || Stop)
-                    break;
-            }
+            RunFiCurrents(O, c * ChunkSize, std::min(O.FiCount, (c + 1) * ChunkSize) - c * ChunkSize, rows);
             std::lock_guard lock(Mutex);
             Chunks[size_t(c)].Rows = std::move(rows);
             Chunks[size_t(c)].Ready = true;

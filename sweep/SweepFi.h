@@ -4,6 +4,7 @@
 // rows come out in order.
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "sweep/SweepTool.h"
 
@@ -24,7 +25,9 @@ struct TFiRow {
     double CvIsi() const { return std::sqrt(IsiM2 / double(Isis)) / MeanIsi; }
 };
 
-TFiRow RunFiCurrent(const TSweepOptions& o, float current);
+// The rows of currents first .. first + count - 1, appended to rows; stops
+// after a row that is not finite.
+void RunFiCurrents(const TSweepOptions& o, long first, long count, std::vector<TFiRow>& rows);
 
 // Hands each row to write, in order of current, until write returns false or
 // a row is not finite (that row is handed over, then it stops). Returns false
