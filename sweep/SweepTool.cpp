@@ -62,8 +62,10 @@ int WriteRun(const TSweepOptions& o, TCsvWriter& w, std::ostream& err, TSweepPlo
             return Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
         if (plot != nullptr) {
             sweepCycles.push_back({r.DataCnt, r.I, r.LastV, r.NextV});
-            if (wrapped)
-                plot->Cycles.swap(sweepCycles), sweepCycles.clear();
+            if (wrapped) {
+                plot->Cycles.swap(sweepCycles);
+                sweepCycles.clear();
+            }
         }
         sweep += wrapped ? 1 : 0;
     }
