@@ -19,7 +19,20 @@ MARKER_ROWS="50 100 445 100"   # a band of the data area, across its whole width
 # (13, 9)-(455, 20) holds 1..1000 on 442 pixels; the max thumb is 10 x 22.
 RNG_LEFT=40; RNG_TOP=308
 
+echo "-- command line with a display: no window for --version or a bad option"
+out=$("$ZANDOR" --version) || fail "--version exited with $?"
+[ "$out" = "Zandor 1.0.0.0" ] || fail "--version printed: $out"
+code=0; err=$("$ZANDOR" -reverse 2>&1 >/dev/null) || code=$?
+[ "$code" -eq 2 ] && [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "-reverse: exit $code, stderr: $err"
+if xdotool search --name '^Zandor' >/dev/null; then fail "a window was left open"; fi
+
 start_app
+
+echo "-- the window carries the application icon"
+icons=$(xprop -id "$WID" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+echo "_NET_WM_ICON: $icons"
+[[ "$icons" == *"Icon (16 x 16)"*"Icon (48 x 48)"* ]] || fail "no _NET_WM_ICON with 16 and 48 pixel icons"
+[ "$(xprop -id "$WID" WM_CLASS)" = 'WM_CLASS(STRING) = "Zandor", "Zandor"' ] || fail "WM_CLASS is not the desktop entry's StartupWMClass"
 
 echo "-- run: traces and markers"
 click_control $BTN_START
