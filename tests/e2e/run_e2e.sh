@@ -64,21 +64,7 @@ markers=$(columns_with_colour markers 008080 $MARKER_ROWS | tr '\n' ' ')
 echo "marker columns: $markers"
 
 echo "-- About box while the simulation runs"
-# The menu bar reads File, Options, Help: find the third word by its dark columns.
-screenshot menu
-help_x=$(convert "$E2E_OUT/menu.png" -crop "200x$((MENU_H))+$WX+$WY" +repage -threshold 50% -negate \
-  -scale "200x1!" txt:- | awk -F'[,: ]+' 'NR > 1 && $0 !~ /#000000/ { print $1 }' \
-  | awk 'NR == 1 || $1 > last + 6 { words++ } { last = $1; if (words == 3) { s += $1; n++ } } END { print int(s / n) }')
-# A slow machine may open the menu after the keys arrive: try a few times.
-AID=
-for attempt in 1 2 3; do
-  xdotool mousemove --sync $((WX + help_x)) $((WY + MENU_H / 2)) click 1
-  sleep 0.5
-  xdotool key Down Return
-  AID=$(timeout 5 xdotool search --sync --onlyvisible --name '^About box:' | head -n 1) && break
-  xdotool key Escape Escape
-done
-[ -n "$AID" ] || fail "the About box did not appear"
+open_about
 screenshot about1
 sleep 0.5
 screenshot about2
