@@ -73,6 +73,31 @@ start_running_at_70pA() {
   click_control 514 299 56 25      # Start
 }
 
+# Opens Help, about; sets AID, the About box's window.
+open_about() {
+  # The menu bar reads File, Options, Help: find the third word by its dark columns.
+  screenshot menu
+  local help_x attempt
+  help_x=$(convert "$E2E_OUT/menu.png" -crop "200x$((MENU_H))+$WX+$WY" +repage -threshold 50% -negate \
+    -scale "200x1!" txt:- | awk -F'[,: ]+' 'NR > 1 && $0 !~ /#000000/ { print $1 }' \
+    | awk 'NR == 1 || $1 > last + 6 { words++ } { last = $1; if (words == 3) { s += $1; n++ } } END { print int(s / n) }')
+  # The menu bar shows that it took the press: the Help title changes its look.
+  help_pressed() {
+    screenshot menu-pressed
+    [ "$(pixels_changed menu menu-pressed "40x$MENU_H+$((WX + help_x - 20))+$WY")" -gt 0 ]
+  }
+  # A slow machine may open the menu after the keys arrive: try a few times.
+  AID=
+  for attempt in 1 2 3; do
+    xdotool mousemove --sync $((WX + help_x)) $((WY + MENU_H / 2)) click 1
+    wait_until 5 help_pressed || echo "attempt $attempt: the Help title did not change"
+    xdotool key Down Return
+    AID=$(timeout 5 xdotool search --sync --onlyvisible --name '^About box:' | head -n 1) && break
+    xdotool key Escape Escape
+  done
+  [ -n "$AID" ] || fail "the About box did not appear"
+}
+
 close_window() { "$XCLOSE" "$1"; }
 
 # Waits for the program to end and checks its exit code.

@@ -19,6 +19,13 @@ MARKER_ROWS="50 100 445 100"   # a band of the data area, across its whole width
 # (13, 9)-(455, 20) holds 1..1000 on 442 pixels; the max thumb is 10 x 22.
 RNG_LEFT=40; RNG_TOP=308
 
+echo "-- command line with a display: no window for --version or a bad option"
+out=$("$ZANDOR" --version) || fail "--version exited with $?"
+[ "$out" = "Zandor 1.0.0.0" ] || fail "--version printed: $out"
+code=0; err=$("$ZANDOR" -reverse 2>&1 >/dev/null) || code=$?
+[ "$code" -eq 2 ] && [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "-reverse: exit $code, stderr: $err"
+if xdotool search --name '^Zandor' >/dev/null; then fail "a window was left open"; fi
+
 start_app
 DATA_CROP="443x237+$((WX + 51))+$((WY + MENU_H + 21))"   # the data area as a screen rectangle
 
@@ -31,6 +38,12 @@ chart_still() {
   mv "$E2E_OUT/still-next.png" "$E2E_OUT/still.png"
   return 1
 }
+
+echo "-- the window carries the application icon"
+icons=$(xprop -id "$WID" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+echo "_NET_WM_ICON: $icons"
+[[ "$icons" == *"Icon (16 x 16)"*"Icon (48 x 48)"* ]] || fail "no _NET_WM_ICON with 16 and 48 pixel icons"
+[ "$(xprop -id "$WID" WM_CLASS)" = 'WM_CLASS(STRING) = "Zandor", "Zandor"' ] || fail "WM_CLASS is not the desktop entry's StartupWMClass"
 
 echo "-- run: traces and markers"
 click_control $BTN_START
@@ -73,26 +86,7 @@ wait_until 10 markers_settled || fail "the markers did not settle where the drag
 echo "marker columns: $markers"
 
 echo "-- About box while the simulation runs"
-# The menu bar reads File, Options, Help: find the third word by its dark columns.
-screenshot menu
-help_x=$(convert "$E2E_OUT/menu.png" -crop "200x$((MENU_H))+$WX+$WY" +repage -threshold 50% -negate \
-  -scale "200x1!" txt:- | awk -F'[,: ]+' 'NR > 1 && $0 !~ /#000000/ { print $1 }' \
-  | awk 'NR == 1 || $1 > last + 6 { words++ } { last = $1; if (words == 3) { s += $1; n++ } } END { print int(s / n) }')
-# The menu bar shows that it took the press: the Help title changes its look.
-help_pressed() {
-  screenshot menu-pressed
-  [ "$(pixels_changed menu menu-pressed "40x$MENU_H+$((WX + help_x - 20))+$WY")" -gt 0 ]
-}
-# A slow machine may open the menu after the keys arrive: try a few times.
-AID=
-for attempt in 1 2 3; do
-  xdotool mousemove --sync $((WX + help_x)) $((WY + MENU_H / 2)) click 1
-  wait_until 5 help_pressed || echo "attempt $attempt: the Help title did not change"
-  xdotool key Down Return
-  AID=$(timeout 5 xdotool search --sync --onlyvisible --name '^About box:' | head -n 1) && break
-  xdotool key Escape Escape
-done
-[ -n "$AID" ] || fail "the About box did not appear"
+open_about
 screenshot about
 wait_until 10 chart_moves_since about || fail "the simulation stopped while the About box was open"
 eval "$(xdotool getwindowgeometry --shell "$AID")"
