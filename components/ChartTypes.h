@@ -5,7 +5,7 @@
 #include <QString>
 #include <array>
 
-#include "platform/Colors.h"
+#include "base/Colors.h"
 
 enum TScalePlace { spBottom, spLeft, spRight };
 enum TJustify { jsLeft, jsCenter, jsRight };

@@ -10,7 +10,7 @@
 
 #include "components/Gradient.h"
 #include "platform/ColorResolve.h"
-#include "platform/Colors.h"
+#include "base/Colors.h"
 #include "platform/Graphics.h"
 #include "platform/VersionInfo.h"
 
