@@ -42,8 +42,8 @@ void DescribeCurrentSlider(TAbVSlider& s)
 
 void DescribeRangeSlider(TmkRangeSlider& rngInput)
 {
-    const QRect r = ZandorForm::RangeSlider;
-    rngInput.SetBounds(r.left(), r.top(), r.width(), r.height());
+    const QRect bounds = ZandorForm::RangeSlider;
+    rngInput.SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
     ReadStoredForm(rngInput, [](TmkRangeSlider& r) {
         r.SetMin(1);
         r.SetMax(1000);
