@@ -3,7 +3,7 @@
 
 #include "components/RChart.h"
 #include "model/Neuron.h"
-#include "ui/main/uZandorForm.h"
+#include "ui/form/uZandorForm.h"
 #include "bench/RatioMain.h"
 
 namespace {

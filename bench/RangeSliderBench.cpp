@@ -8,6 +8,7 @@
 
 #include "controls/MkRangeSlider.h"
 #include "bench/RatioMain.h"
+#include "ui/form/uZandorForm.h"
 
 namespace {
 struct MainWindowSlider {
@@ -15,17 +16,9 @@ struct MainWindowSlider {
     TmkRangeSlider* s;
     MainWindowSlider()
     {
-        panel.resize(560, 60);
+        panel.resize(ZandorForm::Panel.size());
         s = new TmkRangeSlider(&panel);
-        s->SetBounds(40, 9, 468, 32);
-        ReadStoredForm(*s, [](TmkRangeSlider& c) {
-            c.SetMin(1);
-            c.SetMax(1000);
-            c.SetMinPosition(50);
-            c.SetMaxPosition(950);
-            c.SetFrequency(10);
-            c.SetTickStyle(rsTopLeft);
-        });
+        DescribeRangeSlider(*s);
         panel.show();
         s->Refresh();
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/Fonts.h"
 #include "platform/ColorResolve.h"
 #include "platform/Graphics.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/NiceStep.h"
+
 QRect ChartDataArea(QSize chart, const TChartMargins& m)
 {
     return QRect(m.Left, m.Top, chart.width() - m.Left - m.Right, chart.height() - m.Top - m.Bottom);
@@ -78,30 +80,12 @@ long long TickCount(double lo, double hi, double step)
     return std::max(0LL, LastTick(hi, step) - FirstTick(lo, step) + 1);
 }
 
-// A step of 1, 2 or 5 times 10^exponent.
-struct TNiceStep {
-    int Mantissa;
-    int Exponent;
-    double Value() const { return Mantissa * std::pow(10.0, Exponent); }
-    TNiceStep Finer() const
-    {
-        if (Mantissa == 1)
-            return {5, Exponent - 1};
-        return {Mantissa == 5 ? 2 : 1, Exponent};
-    }
-};
-
+// The smallest step at least raw, give or take the slack.
 TNiceStep NiceAtLeast(double raw)
 {
-    int e = int(std::floor(std::log10(raw)));
+    const int e = int(std::floor(std::log10(raw)));
     const double f = raw / std::pow(10.0, e);
-    if (f <= 1 + Slack)
-        return {1, e};
-    if (f <= 2 + Slack)
-        return {2, e};
-    if (f <= 5 + Slack)
-        return {5, e};
-    return {1, e + 1};
+    return FirstNiceStep({1, e}, [&](TNiceStep s) { return s.Exponent > e || f <= s.Mantissa + Slack; });
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "components/ChartGeometry.h"
+#include "platform/Fonts.h"
 #include "platform/ColorResolve.h"
 
 namespace {

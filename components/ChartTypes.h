@@ -1,11 +1,11 @@
 #pragma once
 // Settings and items of the strip chart, kept free of widgets so that the
 // painter and the tests can use them on their own.
-#include <QFont>
 #include <QString>
 #include <array>
 
-#include "platform/Colors.h"
+#include "base/Colors.h"
+#include "base/Font.h"
 
 enum TScalePlace { spBottom, spLeft, spRight };
 enum TJustify { jsLeft, jsCenter, jsRight };
@@ -17,22 +17,6 @@ enum TShadowStyle { ssNone, ssFlying };
 // The chart takes no mouse action: no zooming, no panning.
 enum TMouseAction { maNone };
 enum TPenStyle { psSolid, psDash, psDot };
-
-struct TFontSettings {
-    QString Name = "Arial";
-    int PixelSize = 13;
-    bool Bold = false;
-    TColor Color = clBlack;
-    bool operator==(const TFontSettings&) const = default;
-};
-
-inline QFont MakeFont(const TFontSettings& f)
-{
-    QFont font(f.Name);
-    font.setPixelSize(f.PixelSize);
-    font.setBold(f.Bold);
-    return font;
-}
 
 // Offsets are in pixels, x to the right and y down, from the anchor point.
 // Justification aligns the text's left edge, centre or right edge on the

@@ -2,7 +2,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "platform/Colors.h"
+#include "base/Colors.h"
 
 enum TGradientStyle { gsHorizontal1 };
 

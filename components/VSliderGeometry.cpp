@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/NiceStep.h"
+
 int SliderValueToPixel(float value, float from, float to, TSliderTrack t)
 {
     if (!(to > from))
@@ -26,11 +28,11 @@ float SliderArrowStep(float from, float to)
     const double raw = (double(to) - from) / 100;
     if (!(raw > 0) || !std::isfinite(raw))
         return 1;
-    const double unit = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0})
-        if (raw <= m * unit * (1 + 1e-9))
-            return float(m * unit);
-    return float(10 * unit);
+    const int e = int(std::floor(std::log10(raw)));
+    const double unit = std::pow(10.0, e);
+    const TNiceStep step =
+        FirstNiceStep({1, e}, [&](TNiceStep s) { return s.Exponent > e || raw <= s.Mantissa * unit * (1 + 1e-9); });
+    return float(step.Value());
 }
 
 std::optional<float> SliderKeyTarget(int key, float value, float from, float to)

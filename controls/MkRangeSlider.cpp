@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/NiceStep.h"
+
 namespace {
 constexpr double kIntMin = std::numeric_limits<int>::min();
 constexpr double kIntMax = std::numeric_limits<int>::max();
@@ -91,19 +93,8 @@ std::int64_t AutoTickStep(int rullerLength, int Min, int Max)
     const std::int64_t range = std::int64_t(Max) - Min;
     if (rullerLength <= 0 || range <= 0)
         return 0; // no spacing can reach 5 pixels
-    static constexpr std::int64_t series[] = {1, 2, 5};
-    int i = 0;
-    std::int64_t m = 1;
     // 64-bit: the product stays below about 12 x range, so it cannot overflow.
-    while (rullerLength * series[i] * m / range < 5) {
-        if (i == 2) {
-            i = 0;
-            m *= 10;
-        } else {
-            ++i;
-        }
-    }
-    return series[i] * m;
+    return FirstNiceStep({1, 0}, [&](TNiceStep s) { return rullerLength * s.IntValue() / range >= 5; }).IntValue();
 }
 
 std::vector<TmkTick> RullerTicks(int Min, int Max, std::int64_t step)

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Colors.h"
+#include "base/Colors.h"
 
 // What the simulation cycle needs of a chart: a pen, move/draw in data
 // coordinates of the active layer, clear and repaint. The strip chart

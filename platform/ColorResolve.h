@@ -2,7 +2,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "platform/Colors.h"
+#include "base/Colors.h"
 
 // System colour index -> palette role:
 //   5  clWindow        -> QPalette::Base

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Colors.h"
+#include "base/Colors.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
 

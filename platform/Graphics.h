@@ -9,7 +9,7 @@
 #include <functional>
 #include <span>
 
-#include "platform/Colors.h"
+#include "base/Colors.h"
 
 class QPainter;
 

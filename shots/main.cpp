@@ -9,7 +9,7 @@
 #include "components/AbVSlider.h"
 #include "components/RChart.h"
 #include "model/Neuron.h"
-#include "ui/main/uZandorForm.h"
+#include "ui/form/uZandorForm.h"
 
 namespace {
 

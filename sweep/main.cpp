@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "sweep/SweepPlot.h"
+#include "sweep/plot/SweepPlot.h"
 #include "sweep/SweepTool.h"
 
 int main(int argc, char** argv)

@@ -6,6 +6,7 @@
 
 #include "controls/MkRangeSlider.h"
 #include "tests/common/TestPalette.h"
+#include "ui/form/uZandorForm.h"
 
 // Every event of a slider as text, in order: "before", "minpos 50",
 // "maxpos 70", "min 1", "max 1000", "change".
@@ -24,9 +25,9 @@ struct EventLog {
     using List = std::vector<std::string>;
 };
 
-// The main window's slider: a 468 x 32 control on a panel, read from its
-// stored form (Min 1, Max 1000, positions 50 and 950, Frequency 10, ticks
-// top-left), with the test palette.
+// The main window's slider on its panel, described by the window's form
+// (Min 1, Max 1000, positions 50 and 950, Frequency 10, ticks top-left), with
+// the test palette.
 struct PanelSlider {
     std::unique_ptr<QWidget> panel = std::make_unique<QWidget>();
     TmkRangeSlider* slider = nullptr;
@@ -34,17 +35,9 @@ struct PanelSlider {
     explicit PanelSlider(bool show = true)
     {
         panel->setPalette(TestPalette());
-        panel->resize(560, 60);
+        panel->resize(ZandorForm::Panel.size());
         slider = new TmkRangeSlider(panel.get());
-        slider->SetBounds(40, 9, 468, 32);
-        ReadStoredForm(*slider, [](TmkRangeSlider& s) {
-            s.SetMin(1);
-            s.SetMax(1000);
-            s.SetMinPosition(50);
-            s.SetMaxPosition(950);
-            s.SetFrequency(10);
-            s.SetTickStyle(rsTopLeft);
-        });
+        DescribeRangeSlider(*slider);
         if (show)
             panel->show();
         slider->Refresh();

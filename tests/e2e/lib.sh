@@ -1,9 +1,10 @@
 # Helpers for driving the real program in a real X server (no window manager).
-# Sourced by the end-to-end scripts; expects ZANDOR and XCLOSE to be set.
+# Sourced by the end-to-end scripts; expects ZANDOR, XCLOSE and ZANDOR_FORM
+# (build/tests/e2e/zandor-form) to be set.
 
 E2E_OUT=${E2E_OUT:-$(mktemp -d)}
-CLIENT_W=640
-CLIENT_H=360
+# The window's numbers from its form: CLIENT_W, CLIENT_H, BTN_START, ...
+eval "$("$ZANDOR_FORM")"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -70,7 +71,7 @@ start_running_at_70pA() {
   start_app
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
   xdotool key End                  # the current slider has the focus
-  click_control 514 299 56 25      # Start
+  click_control $BTN_START
 }
 
 # Opens Help, about; sets AID, the About box's window.

@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
 # End-to-end: the real program in a real X server, driven with xdotool.
-# usage: run_e2e.sh ZANDOR XCLOSE
+# usage: run_e2e.sh ZANDOR XCLOSE ZANDOR_FORM
 set -euo pipefail
 if [ -z "${E2E_INNER:-}" ]; then
   # -noreset keeps root-window properties between the runs of the program.
   exec env E2E_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$0" "$@"
 fi
-ZANDOR=$1 XCLOSE=$2
+ZANDOR=$1 XCLOSE=$2 ZANDOR_FORM=$3
 source "$(dirname "$0")/lib.sh"
 echo "screenshots in $E2E_OUT"
 
-# Client rectangles (left top width height), from the form.
-BTN_START="514 299 56 25"; BTN_STOP="576 298 56 25"; BTN_RESUME="527 330 56 25"
-CHART="0 0 545 299"
-DATA_AREA="51 21 443 237"      # inside the chart's frame
+# The window's client rectangles (BTN_START, CHART, DATA_AREA, RNG_LEFT, ...)
+# come from the form, read by lib.sh.
 MARKER_ROWS="50 100 445 100"   # a band of the data area, across its whole width
-# The range slider stands at (40, 9) on the panel at (0, 299); its ruler at
-# (13, 9)-(455, 20) holds 1..1000 on 442 pixels; the max thumb is 10 x 22.
-RNG_LEFT=40; RNG_TOP=308
+# The range slider's ruler at (13, 9)-(455, 20) of it holds 1..1000 on 442
+# pixels; the max thumb is 10 x 22.
 
 echo "-- command line with a display: no window for --version or a bad option"
 out=$("$ZANDOR" --version) || fail "--version exited with $?"

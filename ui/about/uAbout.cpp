@@ -10,7 +10,8 @@
 
 #include "components/Gradient.h"
 #include "platform/ColorResolve.h"
-#include "platform/Colors.h"
+#include "base/Colors.h"
+#include "platform/Fonts.h"
 #include "platform/Graphics.h"
 #include "platform/VersionInfo.h"
 
@@ -24,16 +25,12 @@ namespace {
 
 constexpr int kBitness = 64;
 
-// Fonts by their pixel height. Where a family is missing, the second one
-// stands in: Liberation Sans has Arial's metrics.
-QFont MakeFont(const QString& family, const QString& fallback, int height, bool bold = false, bool italic = false)
+// Liberation Sans has the metrics of the sans serif fonts the form names.
+const std::string Liberation = "Liberation Sans";
+
+TFontSettings Sans(int pixels, bool bold = false)
 {
-    QFont font;
-    font.setFamilies({family, fallback});
-    font.setPixelSize(std::abs(height));
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
+    return {.Name = "MS Sans Serif", .PixelSize = pixels, .Bold = bold, .Fallback = Liberation};
 }
 
 void SetColor(QWidget* w, QPalette::ColorRole role, TColor color)
@@ -111,7 +108,7 @@ void TfrmAbout::SetupWindow()
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("About box:"));
     setAttribute(Qt::WA_QuitOnClose, false);  // the program ends with its main window alone
-    setFont(MakeFont(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), -11));
+    setFont(MakeFont(Sans(11)));
     SetColor(this, QPalette::Window, clMoneyGreen);
     setAutoFillBackground(true);
     move(440, 187);
@@ -135,13 +132,12 @@ void TfrmAbout::CreateControls()
 // The labels and the picture, graphic controls that lie on the gradient.
 void TfrmAbout::CreateHeadline()
 {
-    const QString sans = QStringLiteral("MS Sans Serif"), liberation = QStringLiteral("Liberation Sans");
-    lblComments = MakeLabel(pnlAbout, QStringLiteral("lblComments:"), {88, 58}, MakeFont(sans, liberation, -12, true),
+    lblComments = MakeLabel(pnlAbout, QStringLiteral("lblComments:"), {88, 58}, MakeFont(Sans(12, true)),
                             clBlack, true);
-    lblVersion = MakeLabel(pnlAbout, QStringLiteral("lblVersion:"), {88, 32}, MakeFont(sans, liberation, -13, true),
+    lblVersion = MakeLabel(pnlAbout, QStringLiteral("lblVersion:"), {88, 32}, MakeFont(Sans(13, true)),
                            clWindowText, false);
     lblProductName = MakeLabel(pnlAbout, QStringLiteral("lblProductName"), {8, 4},
-                               MakeFont(QStringLiteral("Arial"), liberation, -19), clNavy, true);
+                               MakeFont({.Name = "Arial", .PixelSize = 19, .Fallback = Liberation}), clNavy, true);
 
     ProgramIcon = new QLabel(pnlAbout);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/AboutPicture.png")));
@@ -149,20 +145,21 @@ void TfrmAbout::CreateHeadline()
     ProgramIcon->setGeometry(8, 32, 74, 64);
 
     lblCompanyName = MakeLabel(pnlAbout, QStringLiteral("lblCompanyName"), {88, 77},
-                               MakeFont(QStringLiteral("Mathematica7Mono"), QStringLiteral("DejaVu Sans Mono"), -19,
-                                        false, true),
+                               MakeFont({.Name = "Mathematica7Mono", .PixelSize = 19, .Italic = true,
+                                         .Fallback = "DejaVu Sans Mono"}),
                                clWindowText, false);
     lblAuthor = MakeLabel(pnlAbout, QStringLiteral("lblAuthor"), {148, 102},
-                          MakeFont(QStringLiteral("@Arial Unicode MS"), liberation, -11, true, true), clBlue, true);
+                          MakeFont({.Name = "@Arial Unicode MS", .PixelSize = 11, .Bold = true, .Italic = true,
+                                    .Fallback = Liberation}),
+                          clBlue, true);
     SetCaption(lblAuthor, QStringLiteral("by: the Zandor team"));
 }
 
 void TfrmAbout::CreateListing()
 {
-    const QString sans = QStringLiteral("MS Sans Serif"), liberation = QStringLiteral("Liberation Sans");
     moInfo = new QPlainTextEdit(QStringLiteral("moInfo"), pnlAbout);
     moInfo->setGeometry(1, 123, 265, 147);
-    moInfo->setFont(MakeFont(sans, liberation, -11, true));
+    moInfo->setFont(MakeFont(Sans(11, true)));
     SetColor(moInfo, QPalette::Text, clWindowText);
     moInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     moInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

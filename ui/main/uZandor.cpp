@@ -11,14 +11,12 @@
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
 #include "ui/about/uAbout.h"
+#include "ui/form/uZandorForm.h"
 #include "ui/main/WindowPlacement.h"
 
 RuzaVODavavi* frmRIVazovu = nullptr;
 
-namespace {
-constexpr int PanelHeight = 61;
-const QPoint DesignedPosition(1240, 291);
-} // namespace
+using ZandorForm::PanelHeight;
 
 RuzaVODavavi::RuzaVODavavi(QWidget* parent) : QMainWindow(parent)
 {
@@ -27,7 +25,7 @@ RuzaVODavavi::RuzaVODavavi(QWidget* parent) : QMainWindow(parent)
     // The designed place lies mostly off a 1280-pixel screen: keep it only
     // where the whole window fits.
     if (const QScreen* s = screen())
-        move(PlaceWindow(QRect(DesignedPosition, size()), s->availableGeometry()));
+        move(PlaceWindow(QRect(ZandorForm::DesignedPosition, size()), s->availableGeometry()));
 }
 
 RuzaVODavavi::~RuzaVODavavi() = default;

@@ -4,14 +4,13 @@
 #include <limits>
 
 #include "components/ChartGeometry.h"
+#include "ui/form/uZandorForm.h"
 
 namespace {
 
-const TChartMargins WindowMargins{50, 50, 20, 40};
-
 TEST(ChartGeometry, DataAreaAndAxisEnds)
 {
-    const QRect area = ChartDataArea({545, 299}, WindowMargins);
+    const QRect area = ChartDataArea(ZandorForm::Chart.size(), ZandorForm::ChartMargins);
     EXPECT_EQ(area, QRect(50, 20, 445, 239));
     TChartScale x, y;
     x.RangeHigh = 1000;
@@ -114,7 +113,7 @@ TEST(ChartGeometry, TickLabels)
 
 TEST(ChartGeometry, CaptionPlacement)
 {
-    const QRect chart(0, 0, 545, 299);
+    const QRect chart = ZandorForm::Chart;
     const QRect leftAxis(49, 20, 0, 239);
     struct TCase {
         const char* name;

@@ -7,7 +7,7 @@
 
 #include "components/RChart.h"
 #include "model/Neuron.h"
-#include "ui/main/uZandorForm.h"
+#include "ui/form/uZandorForm.h"
 #include "tests/common/PaintChecks.h"
 #include "tests/common/TestPalette.h"
 

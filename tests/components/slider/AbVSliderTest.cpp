@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "components/AbVSlider.h"
-#include "ui/main/uZandorForm.h"
+#include "ui/form/uZandorForm.h"
 #include "tests/common/TestPalette.h"
 
 namespace {

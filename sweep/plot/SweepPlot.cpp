@@ -1,4 +1,4 @@
-#include "sweep/SweepPlot.h"
+#include "sweep/plot/SweepPlot.h"
 
 #include <QApplication>
 #include <QImage>
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "components/RChart.h"
-#include "ui/main/uZandorForm.h"
+#include "ui/form/uZandorForm.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "sweep/SweepPlot.h"
+#include "sweep/plot/SweepPlot.h"
 #include "tests/sweep/SweepRunTest.h"
 
 namespace {

@@ -1,6 +1,4 @@
-// The form description of the main window.
-#include "ui/main/uZandorForm.h"
-
+// The main window built from its form description.
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
@@ -9,82 +7,26 @@
 #include "components/AbVSlider.h"
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
+#include "platform/Fonts.h"
+#include "ui/form/uZandorForm.h"
 #include "ui/main/uZandor.h"
 
+using namespace ZandorForm;
+
 namespace {
-constexpr int ClientWidth = 640;
-constexpr int ClientHeight = 360;
-
-QFont PixelFont(const char* family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top, bool enabled)
+QPushButton* MakeButton(QWidget* parent, const char* caption, QRect r, bool enabled)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setGeometry(left, top, 56, 25);
+    button->setGeometry(r);
     button->setEnabled(enabled);
     return button;
 }
 } // namespace
 
-void DescribeChart(TRChart& c)
-{
-    c.resize(545, 299);
-    c.SetAllocSize(1000);
-    c.SetAutoRedraw(false);
-    c.Margins() = {50, 50, 20, 40};
-    c.SetMouseAction(maNone);
-    c.SetShadowStyle(ssFlying);
-    c.SetShadowColor(clGray);
-    c.SetShadowBkgColor(clSilver);
-    c.Caption() = {"time (mSec)", jsRight, caBottomCenter, 30, 20};
-    c.Scale1X() = {0, 1000, true, spBottom, {}, 1, true, {"MS Sans Serif", 13, false, clBlack}};
-    c.Scale1Y() = {-70, 30, true, spLeft, {"Membrain Charge (mV)", jsLeft, caTopLeft, -12, -22}, 3, true,
-                   {"MS Sans Serif", 13, true, clNavy}};
-    c.Scale2Y() = {0, 70, true, spRight, {"Input I (pA)", jsLeft, caTopLeft, -50, -22}, 3, true,
-                   {"MS Sans Serif", 13, true, clRed}};
-    c.CrossHair1() = {clTeal, 1, psSolid, 1, 30, true};
-    c.CrossHair2() = {clTeal, 1, psSolid, 1, 400, true};
-}
-
-void DescribeCurrentSlider(TAbVSlider& s)
-{
-    s.resize(105, 289);
-    s.setFont(PixelFont("Arial", 13));  // the window's font, also where the slider stands alone
-    s.SetValueTo(70);
-    s.SetValueFrom(9.99999997475e-07f);
-    s.SetValue(10);
-    s.SignalSettings() = {"Input Current", "Pico Amp", "##0.0", "pA"};
-    s.ScaleSettings() = {5, 5, "##0", clBlack, clLime, false, false, {"Arial", 11, false, clBlack}};
-    s.FontValue() = {"System", 13, false, clLime};
-    s.SetColorTrench(clMaroon);
-    s.BevelOuter() = {bvRaised, 5, true, 2, clBtnFace};
-    s.BevelValue() = {bvLowered, 0, false, 2, clBlack};
-}
-
-void DescribeRangeSlider(TmkRangeSlider& rngInput)
-{
-    rngInput.SetBounds(40, 9, 468, 32);
-    ReadStoredForm(rngInput, [](TmkRangeSlider& r) {
-        r.SetMin(1);
-        r.SetMax(1000);
-        r.SetMinPosition(50);
-        r.SetMaxPosition(950);
-        r.SetFrequency(10);
-        r.SetTickStyle(rsTopLeft);
-        r.SetConstraints({50, 10});
-        r.SetTabStop(true);
-    });
-}
-
 void RuzaVODavavi::ReadForm()
 {
     setWindowTitle(QStringLiteral("Zandor (ZD) Neuron"));
-    setFont(PixelFont("Arial", 13));
+    setFont(MakeFont(WindowFont));
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
@@ -95,7 +37,7 @@ void RuzaVODavavi::ReadForm()
     setCentralWidget(client_);
     CreateControls(client_);
     tmrCycle = new QTimer(this);
-    tmrCycle->setInterval(10);
+    tmrCycle->setInterval(TickMs);
     tmrCycle->setTimerType(Qt::PreciseTimer);
     BindEvents();
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
@@ -118,7 +60,7 @@ void RuzaVODavavi::CreateControls(QWidget* client)
     Chart = new TRChart(client);
     DescribeChart(*Chart);
     slidCurrentIn = new TAbVSlider(client);
-    slidCurrentIn->move(527, 3);
+    slidCurrentIn->move(CurrentSlider.topLeft());
     DescribeCurrentSlider(*slidCurrentIn);
 
     auto* panel = new QFrame(client);
@@ -129,9 +71,9 @@ void RuzaVODavavi::CreateControls(QWidget* client)
     panel->setPalette(cream);
     pnlControl = panel;
 
-    btnResume = MakeButton(pnlControl, "Resume", 527, 31, false);
-    btnStop = MakeButton(pnlControl, "Stop", 576, -1, true);
-    btnStart = MakeButton(pnlControl, "Start", 514, 0, true);
+    btnResume = MakeButton(pnlControl, "Resume", BtnResume, false);
+    btnStop = MakeButton(pnlControl, "Stop", BtnStop, true);
+    btnStart = MakeButton(pnlControl, "Start", BtnStart, true);
     rngInput = new TmkRangeSlider(pnlControl);
     DescribeRangeSlider(*rngInput);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Colour values as 32-bit numbers: a fixed colour is $00BBGGRR, a system
 // colour is $FF000000 plus the system colour index and is resolved only when
-// drawing (see ColorResolve.h). Kept free of Qt so that the model can use it.
+// drawing (see platform/ColorResolve.h). Kept free of Qt so that the model can use it.
 #include <cstdint>
 
 using TColor = std::uint32_t;
