@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv)
 {
-    const std::string noDisplay = MissingDisplayMessage();
+    const std::string noDisplay = MissingDisplayMessage(argc, argv);
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;
