@@ -1,7 +1,6 @@
 #include "ui/about/uAbout.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -93,12 +92,12 @@ QStringList MemoLines(const QPlainTextEdit& memo)
 }
 
 TfrmAbout::TfrmAbout(QWidget* parent, const QString& exeName)
-    : QWidget(parent), FExeName(exeName.isEmpty() ? QCoreApplication::applicationFilePath() : exeName)
+    : QWidget(parent), FExePath(exeName.isEmpty() ? kRunningImage : QFile::encodeName(exeName).toStdString())
 {
     InitAboutResources();
     SetupWindow();
     CreateControls();
-    PJVersionInfo = std::make_unique<TPJVersionInfo>(FExeName);
+    PJVersionInfo = std::make_unique<TPJVersionInfo>(FExePath);
     FormCreate(this);
 }
 
@@ -184,7 +183,9 @@ void TfrmAbout::FormCreate(TObject*)
 
 QString TfrmAbout::ShowVersion()
 {
-    PJVersionInfo->SetFileName(QFileInfo(FExeName).fileName());
+    // The file-name part, looked up beside the program: for the running
+    // image that is the image again.
+    PJVersionInfo->SetFileName(QFile::decodeName(FExePath.substr(FExePath.rfind('/') + 1).c_str()));
     moInfo->setUpdatesEnabled(false);  // BeginUpdate: no repaint until the listing is complete
     moInfo->clear();
     FillListing();

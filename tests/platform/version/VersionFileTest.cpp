@@ -81,11 +81,11 @@ TEST(VersionFile, EmptyNameIsTheRunningProgram)
     v.SetFileName(QStringLiteral(FIXTURE_ALL));
     EXPECT_EQ(v.FileVersion(), "2.3.4.5");
     v.SetFileName(QString());
-    EXPECT_EQ(v.ResolvedPath(), QStringLiteral(FIXTURE_BUILD));
+    EXPECT_EQ(v.ResolvedPath(), FIXTURE_BUILD);
     EXPECT_EQ(v.FileVersion(), "1.0.0.0");
 
     TPJVersionInfo self;
-    EXPECT_EQ(self.ResolvedPath(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(self.ResolvedPath(), "/proc/self/exe");
     EXPECT_EQ(self.FileVersion(), "");
 }
 
@@ -111,7 +111,7 @@ TEST(VersionFile, BareNameIsLookedUpOnlyBesideTheProgram)
     v.SetFileName(QFileInfo(FIXTURE_BUILD).fileName());
     EXPECT_EQ(v.FileVersion(), "1.0.0.0");
     v.SetFileName("planted");  // only in the current directory
-    EXPECT_EQ(v.ResolvedPath(), QFileInfo(FIXTURE_BUILD).dir().filePath("planted"));
+    EXPECT_EQ(v.ResolvedPath(), QFileInfo(FIXTURE_BUILD).dir().filePath("planted").toStdString());
     EXPECT_EQ(v.FileVersion(), "");
     v.SetFileName("./planted");  // a name with a directory is taken as given
     EXPECT_EQ(v.FileVersion(), "2.3.4.5");

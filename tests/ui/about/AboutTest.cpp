@@ -8,6 +8,15 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "components/Gradient.h"
 #include "platform/ColorResolve.h"
@@ -155,3 +164,88 @@ TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
 }
 
 }  // namespace
+
+namespace {
+
+// A running copy of the probe, started from exact path bytes.
+class TProbe {
+public:
+    explicit TProbe(const std::string& path)
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        char* args[] = {const_cast<char*>(path.c_str()), nullptr};
+        if (posix_spawn(&FPid, path.c_str(), &actions, nullptr, args, environ) != 0)
+            FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]), ::close(out[1]);
+        FIn = ::fdopen(in[1], "w"), FOut = ::fdopen(out[0], "r");
+    }
+    ~TProbe()
+    {
+        if (FIn) std::fclose(FIn);
+        if (FOut) std::fclose(FOut);
+        if (FPid > 0) ::waitpid(FPid, nullptr, 0);
+    }
+    std::string Line()
+    {
+        char buf[1024] = {};
+        if (FPid <= 0 || !std::fgets(buf, sizeof buf, FOut))
+            return "(no output)";
+        std::string line(buf);
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        return line;
+    }
+    void Go() { std::fputs("go\n", FIn), std::fflush(FIn); }
+
+private:
+    pid_t FPid = -1;
+    FILE* FIn = nullptr;
+    FILE* FOut = nullptr;
+};
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, ec);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_all, ec);
+    return !ec;
+}
+
+}  // namespace
+
+// The box lists the running program's own resource, whatever has become of
+// the file it was started from.
+TEST(About, ListsTheRunningProgramWhateverBecameOfItsFile)
+{
+    const struct {
+        const char* name;
+        const char* folder;  // bytes, not necessarily UTF-8
+        std::function<void(const std::string& program)> change;
+    } cases[] = {
+        {"unchanged", "plain", [](const std::string&) {}},
+        {"deleted", "plain", [](const std::string& p) { ::unlink(p.c_str()); }},
+        {"replaced", "plain",
+         [](const std::string& p) { CopyFile(FIXTURE_ALL, p + ".new"), std::rename((p + ".new").c_str(), p.c_str()); }},
+        {"moved", "plain", [](const std::string& p) { std::rename(p.c_str(), (p + "-moved").c_str()); }},
+        {"non-UTF-8 folder", "caf\xe9-\xff", [](const std::string&) {}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/" + c.folder;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << c.name;
+        const std::string program = folder + "/Zandor";
+        ASSERT_TRUE(CopyFile(ABOUT_PROBE, program)) << c.name;
+        TProbe probe(program);
+        ASSERT_EQ(probe.Line(), "ready") << c.name;
+        c.change(program);
+        probe.Go();
+        EXPECT_EQ(probe.Line(), "FileVersion: 1.0.0.0|ProductVersion: 1.0.0.0") << c.name;
+    }
+}
