@@ -1,6 +1,7 @@
 #include "ui/about/uAbout.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -167,6 +168,7 @@ void TfrmAbout::CreateListing()
     moInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     moInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     moInfo->setLayoutDirection(Qt::LeftToRight);
+    moInfo->setTabChangesFocus(true);  // the memo takes Return, not Tab
 
     OKButton = new QPushButton(QStringLiteral("OK"), pnlAbout);
     OKButton->setGeometry(2, 276, 264, 18);
@@ -234,6 +236,15 @@ void TfrmAbout::SizeMemo()
     const int twoNh = 2 * int(MemoLines(*moInfo).size()) * h;
     moInfo->resize(moInfo->width(), twoNh);
     moInfo->resize(moInfo->width(), moInfo->height() + twoNh + 20);
+}
+
+void TfrmAbout::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && OKButton->isEnabled()) {
+        OKButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TfrmAbout::OKButtonClick(TObject*)

@@ -48,6 +48,10 @@ public:
     QLabel* lblAuthor = nullptr;
     std::unique_ptr<TPJVersionInfo> PJVersionInfo;
 
+protected:
+    // Return and Enter that no control took press the default button, OK.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void SetupWindow();
     void CreateControls();

@@ -9,6 +9,7 @@
 #include "components/AbVSlider.h"
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
+#include "platform/Buttons.h"
 #include "ui/main/uZandor.h"
 
 namespace {
@@ -24,7 +25,7 @@ QFont PixelFont(const char* family, int pixels)
 
 QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top, bool enabled)
 {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* button = new TBitBtn(QString::fromLatin1(caption), parent);
     button->setGeometry(left, top, 56, 25);
     button->setEnabled(enabled);
     return button;

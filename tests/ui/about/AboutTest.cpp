@@ -165,6 +165,47 @@ TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
 
 }  // namespace
 
+// OK is the default button: Return and Enter press it wherever the focus is,
+// except in the memo, which takes Return itself. Tab leaves the memo for OK.
+TEST(About, ReturnPressesOkUnlessTheMemoTakesItAndTabLeavesTheMemo)
+{
+    const struct {
+        const char* name;
+        const char* focus;  // "memo", "OK" or none
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool hidden;
+        const char* memoEnd;  // what the memo's text ends with
+    } cases[] = {
+        {"Return on OK", "OK", Qt::Key_Return, Qt::NoModifier, true, "1.0.0.0"},
+        {"Enter on OK", "OK", Qt::Key_Enter, Qt::KeypadModifier, true, "1.0.0.0"},
+        {"Return with no focus", nullptr, Qt::Key_Return, Qt::NoModifier, true, "1.0.0.0"},
+        {"Enter with no focus", nullptr, Qt::Key_Enter, Qt::KeypadModifier, true, "1.0.0.0"},
+        {"Return in the memo", "memo", Qt::Key_Return, Qt::NoModifier, false, "\n"},
+        {"Tab in the memo", "memo", Qt::Key_Tab, Qt::NoModifier, false, "1.0.0.0"},
+    };
+    for (const auto& c : cases) {
+        TfrmAbout about(nullptr, FIXTURE_BUILD);
+        about.ShowVersion();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&about)) << c.name;
+        QWidget* focus = !c.focus ? nullptr : std::string(c.focus) == "OK" ? static_cast<QWidget*>(about.OKButton)
+                                                                           : about.moInfo;
+        if (focus) {
+            focus->setFocus();
+            ASSERT_TRUE(focus->hasFocus()) << c.name;
+        } else if (QApplication::focusWidget()) {
+            QApplication::focusWidget()->clearFocus();
+        }
+        about.moInfo->moveCursor(QTextCursor::End);
+        QTest::keyClick(about.windowHandle(), c.key, c.modifiers);
+        EXPECT_EQ(about.isHidden(), c.hidden) << c.name;
+        EXPECT_TRUE(about.moInfo->toPlainText().endsWith(QString::fromUtf8(c.memoEnd))) << c.name;
+        if (c.key == Qt::Key_Tab) {
+            EXPECT_TRUE(about.OKButton->hasFocus()) << c.name;
+        }
+    }
+}
+
 namespace {
 
 // A running copy of the probe, started from exact path bytes.
