@@ -1,34 +1,184 @@
 #include "app/DisplayCheck.h"
 
-#include <X11/Xlib.h>
+// Qt before Xlib, whose macros (Bool, Status) break Qt's headers.
+#include <QLibraryInfo>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace {
 const char* const HowToRun =
     " Run it from a desktop session, or under a virtual X server:"
     " xvfb-run -a -s \"-screen 0 1920x1080x24\" build/app/Zandor";
 
-bool Set(const char* name)
+std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
-    return value && *value;
+    return value ? value : "";
+}
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep)
+{
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = s.find(sep, from)) != std::string::npos; from = at + 1)
+        parts.push_back(s.substr(from, at - from));
+    parts.push_back(s.substr(from));
+    return parts;
+}
+
+// The value of a Qt option ("-name value" or "--name value"), last one wins.
+std::string Option(int argc, char** argv, std::string_view name)
+{
+    std::string value;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.substr(0, 2) == "--")
+            arg.remove_prefix(1);
+        if (arg.size() == name.size() + 1 && arg[0] == '-' && arg.substr(1) == name)
+            value = argv[++i];
+    }
+    return value;
+}
+
+// The platform plugins Qt will try, in its order: the display variables
+// choose xcb and wayland, QT_QPA_PLATFORM replaces them and -platform
+// replaces that. Qt gives up with an abort when none of them starts.
+std::vector<std::string> PlatformsToTry(int argc, char** argv)
+{
+    std::string names = Option(argc, argv, "platform");
+    if (names.empty())
+        names = Env("QT_QPA_PLATFORM");
+    if (names.empty()) {
+        // Set counts, even when empty, as Qt counts it.
+        if (std::getenv("WAYLAND_DISPLAY") || Env("XDG_SESSION_TYPE") == "wayland")
+            return {"wayland", "xcb"};
+        return {"xcb"};
+    }
+    std::vector<std::string> order;
+    for (const std::string& entry : Split(names, ';'))
+        if (!entry.empty())
+            order.push_back(entry);
+    return order;
+}
+
+// Where Qt looks for platform plugins.
+std::vector<std::filesystem::path> PluginFolders()
+{
+    std::vector<std::filesystem::path> folders;
+    if (const std::string path = Env("QT_QPA_PLATFORM_PLUGIN_PATH"); !path.empty())
+        folders.emplace_back(path);
+    for (const std::string& dir : Split(Env("QT_PLUGIN_PATH"), ':'))
+        if (!dir.empty())
+            folders.push_back(std::filesystem::path(dir) / "platforms");
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        folders.push_back(exe.parent_path() / "platforms");
+    folders.push_back(std::filesystem::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()) / "platforms");
+    return folders;
+}
+
+bool HavePlugin(const std::string& name)
+{
+    const std::string file = "libq" + (name == "wayland" ? std::string("wayland-generic") : name) + ".so";
+    std::error_code ec;
+    for (const auto& folder : PluginFolders())
+        if (std::filesystem::is_regular_file(folder / file, ec))
+            return true;
+    return false;
+}
+
+// True when a compositor listens on the Wayland socket.
+bool WaylandAnswers()
+{
+    std::string socketPath = Env("WAYLAND_DISPLAY");
+    if (socketPath.empty())
+        socketPath = "wayland-0";
+    if (socketPath[0] != '/') {
+        const std::string runtime = Env("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return false;
+        socketPath = runtime + "/" + socketPath;
+    }
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return answers;
+}
+
+// Empty when the X display opens and Qt can paint on its screen; else why not.
+std::string XDisplayProblem(const std::string& displayName)
+{
+    if (displayName.empty())
+        return "there is no display to show the window on (DISPLAY is not set)";
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return "cannot open the display '" + displayName + "'";
+    // Qt's window surfaces need true colour; on a palette screen it
+    // leaves the window unpainted and warns at every paint.
+    const int depth = DefaultDepth(display, DefaultScreen(display));
+    const int visualClass = DefaultVisual(display, DefaultScreen(display))->c_class;
+    XCloseDisplay(display);
+    if (depth < 15 || (visualClass != TrueColor && visualClass != DirectColor))
+        return "the display '" + displayName + "' has " + std::to_string(depth) +
+               "-bit colour; the window needs a screen of 16, 24 or 32 bits";
+    return {};
+}
+
+// Empty when Qt can start this platform; else why not.
+std::string PlatformProblem(const std::string& entry, int argc, char** argv)
+{
+    const std::string name = Lower(entry.substr(0, entry.find(':')));
+    if (name == "xcb") {
+        std::string display = Option(argc, argv, "display");
+        return XDisplayProblem(display.empty() ? Env("DISPLAY") : display);
+    }
+    const bool wayland = name == "wayland" || name == "wayland-egl";
+    if (!wayland && name != "offscreen" && name != "minimal" && name != "vnc")
+        return "the platform '" + entry + "' is not one it can show its window on (xcb or wayland)";
+    if (!HavePlugin(name))
+        return "the platform plugin '" + name + "' is not installed";
+    if (wayland && !WaylandAnswers())
+        return "no Wayland compositor answers at '" + Env("WAYLAND_DISPLAY") + "'";
+    return {};
 }
 } // namespace
 
-std::string MissingDisplayMessage()
+std::string MissingDisplayMessage(int argc, char** argv)
 {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::string_view(platform).substr(0, 3) != "xcb")
-        return {};  // another platform plugin was asked for: Qt reports its own errors
-    if (!platform && Set("WAYLAND_DISPLAY"))
-        return {};
-    if (!Set("DISPLAY"))
-        return std::string("Zandor: there is no display to show the window on (DISPLAY is not set).") + HowToRun;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return std::string("Zandor: cannot open the display '") + std::getenv("DISPLAY") + "'." + HowToRun;
-    XCloseDisplay(display);
-    return {};
+    std::string reasons;
+    for (const std::string& entry : PlatformsToTry(argc, argv)) {
+        const std::string problem = PlatformProblem(entry, argc, argv);
+        if (problem.empty())
+            return {};
+        reasons += (reasons.empty() ? "" : "; ") + problem;
+    }
+    if (reasons.empty())
+        reasons = "no platform to show the window on was given";
+    return "Zandor: " + reasons + "." + HowToRun;
 }

@@ -74,7 +74,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", command.Platform.toLocal8Bit());
     if (!command.Display.isEmpty())
         qputenv("DISPLAY", command.Display.toLocal8Bit());
-    const std::string noDisplay = MissingDisplayMessage();
+    char* programOnly[] = {program, nullptr};
+    const std::string noDisplay = MissingDisplayMessage(1, programOnly);
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;

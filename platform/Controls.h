@@ -33,8 +33,10 @@ using TShiftState = unsigned;
 // mbExtra1 and mbExtra2: the side buttons (back, forward) and any other.
 enum TMouseButton { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
 
-// Virtual-key codes of the keys the controls look at.
+// Virtual-key codes of the keys the controls look at. VK_OTHER is the code
+// of a key without one of its own, as the system's keyboard layouts give it.
 constexpr std::uint16_t VK_SHIFT = 16, VK_CONTROL = 17, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40;
+constexpr std::uint16_t VK_OTHER = 0xFF;
 
 // Messages dispatched by number.
 constexpr unsigned WM_GETDLGCODE = 0x0087;
@@ -52,8 +54,9 @@ struct TSizeConstraints {
     int MinHeight = 0;
 };
 
-// Qt key -> virtual-key code; 0 for keys without one here.
-std::uint16_t VirtualKeyOf(int qtKey);
+// Qt key -> virtual-key code, never 0: every key press reaches KeyDown.
+// The keypad modifier picks the keypad's own codes.
+std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
 class TCustomControl : public QWidget {

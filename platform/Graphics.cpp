@@ -78,13 +78,32 @@ void TCanvas::Ellipse(const TRect& r)
 {
     if (r.Width() < 1 || r.Height() < 1 || target_->isNull())
         return;
-    {
-        QPainter painter(target_);
+    const QPen pen(Resolve(Pen.Color), 0);
+    const QBrush brush(Resolve(Brush.Color));
+    // Measured: this matches GDI's Ellipse(l, t, r, b) pixel for pixel.
+    auto draw = [&](QPaintDevice* device, const QRect& box) {
+        QPainter painter(device);
         InitPainter(painter);
-        painter.setPen(QPen(Resolve(Pen.Color), 0));
-        painter.setBrush(Resolve(Brush.Color));
-        // Measured: this matches GDI's Ellipse(l, t, r, b) pixel for pixel.
-        painter.drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+    };
+    if (r.Width() <= r.Height()) {
+        draw(target_, r.ToQRect());
+    } else {
+        // Qt rasterises a small ellipse and its transpose differently (a 7 x 2
+        // one came out black-centred, a 2 x 7 one all outline): a wide one is
+        // the tall one transposed.
+        QImage tall(r.Height(), r.Width(), QImage::Format_ARGB32);
+        tall.fill(Qt::transparent);
+        draw(&tall, QRect(0, 0, r.Height(), r.Width()));
+        const QRect area = r.ToQRect() & target_->rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = tall.pixel(y - r.Top, x - r.Left);
+                if (qAlpha(p) != 0)
+                    target_->setPixel(x, y, p | 0xFF000000u);
+            }
     }
     Changed(r.ToQRect());
 }

@@ -1,23 +1,22 @@
 #include "platform/VersionInfo.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include "platform/VersionInfoCore.h"
 
-TPJVersionInfo::TPJVersionInfo(const QString& exeName)
-    : FExeName(exeName.isEmpty() ? QCoreApplication::applicationFilePath() : exeName)
+TPJVersionInfo::TPJVersionInfo(std::string exePath) : FExePath(exePath.empty() ? kRunningImage : std::move(exePath))
 {
     SetFileName(QString());
 }
+
+TPJVersionInfo::TPJVersionInfo(const QString& exeName) : TPJVersionInfo(QFile::encodeName(exeName).toStdString()) {}
 
 void TPJVersionInfo::SetFileName(const QString& name)
 {
     FFileName = name;
     FPath = Resolve(name);
     FBlock.clear();
-    const std::string path = QFile::encodeName(FPath).toStdString();
+    const std::string& path = FPath;
     const std::uint32_t size = verinfo::GetFileVersionInfoSize(path);
     if (size == 0)
         return;
@@ -26,13 +25,15 @@ void TPJVersionInfo::SetFileName(const QString& name)
         FBlock.clear();
 }
 
-QString TPJVersionInfo::Resolve(const QString& name) const
+std::string TPJVersionInfo::Resolve(const QString& name) const
 {
     if (name.isEmpty())
-        return FExeName;
-    if (!name.contains(QLatin1Char('/')))
-        return QFileInfo(FExeName).dir().filePath(name);
-    return name;
+        return FExePath;
+    const std::string bytes = QFile::encodeName(name).toStdString();
+    if (bytes.find('/') != std::string::npos)
+        return bytes;
+    const std::size_t slash = FExePath.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : FExePath.substr(0, slash)) + "/" + bytes;
 }
 
 QString TPJVersionInfo::Entry(std::string_view name) const noexcept

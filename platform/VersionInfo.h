@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,23 +9,30 @@
 // version resource, from the string table of its first translation.
 //
 // Assigning FileName reads that file at once. An empty name stands for the
-// running program's full path. A name without a directory is looked up only
+// running program's full path, which by default is the running image itself,
+// /proc/self/exe: it still reads the program that runs when its file has
+// been deleted, replaced or moved, and under any folder name. Paths are kept
+// as bytes, as the system gives them; they need not be valid UTF-8. A name without a directory is looked up only
 // in the running program's own directory, never in the current directory or
 // on PATH, so a file planted there is not read as ours. Every string property
 // is empty when the file has no (readable) resource, no translation or no
 // such entry; reading one never throws.
+// The running program's image, by the kernel's own link to it.
+inline constexpr const char* kRunningImage = "/proc/self/exe";
+
 class TPJVersionInfo {
 public:
-    // exeName is the running program's full path; empty means this process's
-    // own executable. Reads it at once.
-    explicit TPJVersionInfo(const QString& exeName = QString());
+    // exePath is the running program's full path; empty means this process's
+    // own image. Reads it at once.
+    explicit TPJVersionInfo(std::string exePath = {});
+    explicit TPJVersionInfo(const QString& exeName);
     TPJVersionInfo(const TPJVersionInfo&) = delete;
     TPJVersionInfo& operator=(const TPJVersionInfo&) = delete;
 
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& name);
     // The path that FileName resolved to.
-    QString ResolvedPath() const { return FPath; }
+    const std::string& ResolvedPath() const { return FPath; }
     bool HaveInfo() const { return !FBlock.empty(); }
 
     QString Comments() const { return Entry("Comments"); }
@@ -41,11 +49,11 @@ public:
     QString SpecialBuild() const { return Entry("SpecialBuild"); }
 
 private:
-    QString Resolve(const QString& name) const;
+    std::string Resolve(const QString& name) const;
     QString Entry(std::string_view name) const noexcept;
 
-    QString FExeName;
+    std::string FExePath;
     QString FFileName;
-    QString FPath;
+    std::string FPath;
     std::vector<std::uint8_t> FBlock;
 };

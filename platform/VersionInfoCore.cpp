@@ -1,10 +1,12 @@
 #include "platform/VersionInfoCore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 namespace verinfo {
 namespace {
@@ -19,33 +21,46 @@ bool Within(std::uint64_t offset, std::uint64_t len, std::uint64_t size)
     return offset <= size && len <= size - offset;
 }
 
+// A file opened once and read through that descriptor: what was checked is
+// what is read, even if the name is pointed elsewhere meanwhile.
 class TFileSource final : public TByteSource {
 public:
     explicit TFileSource(const std::string& path)
     {
-        std::error_code ec;
-        // A FIFO or a device would block or never end: regular files only.
-        if (!std::filesystem::is_regular_file(path, ec))
+        // O_NONBLOCK: opening a FIFO must not wait for a writer.
+        FFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st {};
+        if (FFd < 0 || ::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
             return;
-        const auto size = std::filesystem::file_size(path, ec);
-        if (ec)
-            return;
-        FFile.open(path, std::ios::binary);
-        FSize = FFile ? size : 0;
+        FSize = std::uint64_t(st.st_size);
     }
+    ~TFileSource() override
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFileSource(const TFileSource&) = delete;
+    TFileSource& operator=(const TFileSource&) = delete;
+
     std::uint64_t Size() const override { return FSize; }
     bool Read(std::uint64_t offset, void* out, std::size_t len) const override
     {
         if (!Within(offset, len, FSize))
             return false;
-        FFile.clear();
-        FFile.seekg(std::streamoff(offset));
-        FFile.read(static_cast<char*>(out), std::streamsize(len));
-        return FFile && std::size_t(FFile.gcount()) == len;
+        auto* to = static_cast<char*>(out);
+        while (len > 0) {
+            const ssize_t got = ::pread(FFd, to, len, off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;  // an error, or the file shrank
+            to += got, offset += std::uint64_t(got), len -= std::size_t(got);
+        }
+        return true;
     }
 
 private:
-    mutable std::ifstream FFile;
+    int FFd = -1;
     std::uint64_t FSize = 0;
 };
 
@@ -66,7 +81,7 @@ struct TSection {
     std::uint64_t size;
 };
 
-constexpr std::uint32_t kShtNobits = 8;
+constexpr std::uint32_t kShtProgbits = 1;
 
 std::optional<TElfLayout> ReadElfLayout(const TByteSource& image)
 {
@@ -82,27 +97,55 @@ std::optional<TElfLayout> ReadElfLayout(const TByteSource& image)
     return std::nullopt;
 }
 
-std::optional<TSection> ReadSection(const TByteSource& image, const TElfLayout& elf, std::uint16_t index)
+// The section header table, read at once: the cost of a search is then
+// bounded by the file's size, not by its section count.
+struct TSectionTable {
+    bool wide;
+    std::size_t entrySize;
+    std::vector<std::uint8_t> bytes;
+
+    std::size_t Count() const { return bytes.size() / entrySize; }
+    TSection operator[](std::size_t index) const
+    {
+        const std::uint8_t* s = bytes.data() + index * entrySize;
+        if (wide)
+            return TSection{Le32(&s[0]), Le32(&s[4]), Le64(&s[0x18]), Le64(&s[0x20])};
+        return TSection{Le32(&s[0]), Le32(&s[4]), Le32(&s[0x10]), Le32(&s[0x14])};
+    }
+};
+
+std::optional<TSectionTable> ReadSectionTable(const TByteSource& image, const TElfLayout& elf)
 {
-    std::array<std::uint8_t, 64> s{};
-    const std::size_t need = elf.wide ? 64 : 40;
-    if (!image.Read(elf.shoff + std::uint64_t(index) * elf.shentsize, s.data(), need))
+    const std::size_t bytes = std::size_t(elf.shnum) * elf.shentsize;
+    if (elf.shentsize < (elf.wide ? 64 : 40) || bytes > kMaxSectionTableSize ||
+        !Within(elf.shoff, bytes, image.Size()))
         return std::nullopt;
-    if (elf.wide)
-        return TSection{Le32(&s[0]), Le32(&s[4]), Le64(&s[0x18]), Le64(&s[0x20])};
-    return TSection{Le32(&s[0]), Le32(&s[4]), Le32(&s[0x10]), Le32(&s[0x14])};
+    TSectionTable table{elf.wide, elf.shentsize, std::vector<std::uint8_t>(bytes)};
+    if (!image.Read(elf.shoff, table.bytes.data(), bytes))
+        return std::nullopt;
+    return table;
 }
 
-// Compares the NUL-terminated name at strtab + offset with name, reading no
-// further than the string table.
-bool NameIs(const TByteSource& image, const TSection& strtab, std::uint32_t offset, std::string_view name)
+// The section-name table's bytes, up to kMaxSectionNamesSize; names that
+// start further on are not looked at.
+std::optional<std::vector<std::uint8_t>> ReadSectionNames(const TByteSource& image, const TSection& strtab)
 {
-    if (offset >= strtab.size || strtab.size - offset < name.size() + 1)
+    if (!Within(strtab.offset, strtab.size, image.Size()))
+        return std::nullopt;
+    std::vector<std::uint8_t> names(std::size_t(std::min<std::uint64_t>(strtab.size, kMaxSectionNamesSize)));
+    if (!image.Read(strtab.offset, names.data(), names.size()))
+        return std::nullopt;
+    return names;
+}
+
+// Compares the NUL-terminated name at offset with name, reading no further
+// than the name table.
+bool NameIs(const std::vector<std::uint8_t>& names, std::uint32_t offset, std::string_view name)
+{
+    if (offset >= names.size() || names.size() - offset < name.size() + 1)
         return false;
-    std::array<char, 256> buf{};
-    if (name.size() + 1 > buf.size() || !image.Read(strtab.offset + offset, buf.data(), name.size() + 1))
-        return false;
-    return std::string_view(buf.data(), name.size()) == name && buf[name.size()] == '\0';
+    const auto* at = reinterpret_cast<const char*>(names.data()) + offset;
+    return std::string_view(at, name.size()) == name && at[name.size()] == '\0';
 }
 
 // One node of a version block: wLength, wValueLength, wType, a
@@ -186,21 +229,23 @@ bool TMemorySource::Read(std::uint64_t offset, void* out, std::size_t len) const
 std::optional<std::vector<std::uint8_t>> ReadElfSection(const TByteSource& image, std::string_view name)
 {
     const auto elf = ReadElfLayout(image);
-    if (!elf || elf->shentsize < (elf->wide ? 64 : 40) || elf->shstrndx >= elf->shnum)
+    if (!elf || elf->shstrndx >= elf->shnum)
         return std::nullopt;
-    if (!Within(elf->shoff, std::uint64_t(elf->shnum) * elf->shentsize, image.Size()))
+    const auto table = ReadSectionTable(image, *elf);
+    if (!table)
         return std::nullopt;
-    const auto strtab = ReadSection(image, *elf, elf->shstrndx);
-    if (!strtab || !Within(strtab->offset, strtab->size, image.Size()))
+    const auto names = ReadSectionNames(image, (*table)[elf->shstrndx]);
+    if (!names)
         return std::nullopt;
-    for (std::uint16_t i = 0; i < elf->shnum; ++i) {
-        const auto section = ReadSection(image, *elf, i);
-        if (!section || !NameIs(image, *strtab, section->name, name))
+    for (std::size_t i = 0; i < table->Count(); ++i) {
+        const TSection section = (*table)[i];
+        if (!NameIs(*names, section.name, name))
             continue;
-        if (section->type == kShtNobits || section->size > kMaxBlockSize)
+        // Only a plain data section holds its bytes in the file.
+        if (section.type != kShtProgbits || section.size > kMaxBlockSize)
             return std::nullopt;
-        std::vector<std::uint8_t> bytes(section->size);
-        if (!image.Read(section->offset, bytes.data(), bytes.size()))
+        std::vector<std::uint8_t> bytes(std::size_t(section.size));
+        if (!image.Read(section.offset, bytes.data(), bytes.size()))
             return std::nullopt;
         return bytes;
     }

@@ -8,7 +8,8 @@
 // Here the VS_VERSION_INFO bytes live in an ELF section of the executable
 // (see cmake/VersionResource.cmake). Every byte of the file is untrusted:
 // offsets and lengths are bounded by their container, nothing is read past a
-// buffer, and nothing larger than a version block (64 KiB) is allocated. A
+// buffer, and nothing larger than the section header table (4 MiB at most)
+// is allocated. A file is opened once and read through that descriptor. A
 // damaged file reads as one without a resource.
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,12 @@ inline constexpr std::string_view kSectionName = "zandor_version";
 
 // A node's length is a 16-bit field, so no version block is larger.
 inline constexpr std::size_t kMaxBlockSize = 0xFFFF;
+
+// The largest section header table read: 65,535 entries of the ELF64 size.
+inline constexpr std::size_t kMaxSectionTableSize = 0xFFFF * 64;
+
+// The part of the section-name table searched for the section's name.
+inline constexpr std::size_t kMaxSectionNamesSize = 1 << 20;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -49,8 +56,9 @@ private:
 };
 
 // The bytes of the named section of a little-endian ELF image (32 or 64 bit),
-// or nothing if the image is not such an ELF, is damaged, has no such section
-// or the section is larger than kMaxBlockSize.
+// or nothing if the image is not such an ELF, is damaged, has no such section,
+// the section is not plain data held in the file (SHT_PROGBITS) or it is
+// larger than kMaxBlockSize.
 std::optional<std::vector<std::uint8_t>> ReadElfSection(const TByteSource& image, std::string_view name);
 
 // The version block held by an ELF image: its section, cut to the root
@@ -58,7 +66,8 @@ std::optional<std::vector<std::uint8_t>> ReadElfSection(const TByteSource& image
 std::optional<std::vector<std::uint8_t>> ReadVersionBlock(const TByteSource& image);
 
 // GetFileVersionInfoSize: the size of the file's version block, 0 if it has
-// none. Only a regular file is opened.
+// none. The file is opened once, without blocking, and read only if that
+// descriptor is a regular file.
 std::uint32_t GetFileVersionInfoSize(const std::string& path);
 
 // GetFileVersionInfo: copies the file's version block into data, which holds

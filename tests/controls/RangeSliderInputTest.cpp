@@ -214,6 +214,33 @@ TEST(RangeSliderInput, AnyKeyOpensTheGateAndOnlyArrowsAreActedOn)
     w.Release(w.MinThumbAt());
 }
 
+// Any key pressed mid-drag, with a code of its own or not, reaches KeyDown
+// and reopens the gate: the drag's next move fires OnChange.
+TEST(RangeSliderInput, AnyKeyPressedMidDragReopensTheGate)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"Shift", Qt::Key_Shift, Qt::ShiftModifier}, {"a letter", Qt::Key_Q, Qt::NoModifier},
+        {"F5", Qt::Key_F5, Qt::NoModifier},          {"Insert", Qt::Key_Insert, Qt::NoModifier},
+        {"a comma", Qt::Key_Comma, Qt::NoModifier},  {"a key without a code", Qt::Key_Adiaeresis, Qt::NoModifier},
+    };
+    for (const auto& c : cases) {
+        InputWindow w;
+        const QPoint from = w.MinThumbAt();
+        w.Press(from);
+        w.Move(w.Toward(from, 40, 45));
+        ASSERT_EQ(w.s->MinPosition(), 45) << c.name;
+        QTest::keyPress(w.Win(), c.key, c.modifiers);
+        w.log.events.clear();
+        w.Move(w.Toward(from, 40, 47));
+        EXPECT_EQ(w.log.events, (List{"before", "minpos 47", "change"})) << c.name;
+        w.Release(w.Toward(from, 40, 47));
+    }
+}
+
 TEST(RangeSliderInput, ArrowKeys)
 {
     struct Case {

@@ -97,6 +97,7 @@ TEST(RangeSliderPaint, SunkenGrooveCorners)
 
 TEST(RangeSliderPaint, TicksEveryTenWithMajorsEveryHundred)
 {
+    QImage rullers[2];
     for (auto orientation : {rsHorizontal, rsVertical}) {
         PanelSlider p;
         TmkRangeSlider& s = *p.slider;
@@ -124,7 +125,17 @@ TEST(RangeSliderPaint, TicksEveryTenWithMajorsEveryHundred)
             EXPECT_EQ(at(x, 5) != body, minorPixels.count(x) == 1) << orientation << " " << x;
             EXPECT_EQ(at(x, 3) != body, majorPixels.count(x) == 1) << orientation << " " << x;
         }
+        rullers[orientation == rsHorizontal ? 0 : 1] = img.copy(r.ToQRect());
     }
+    // The vertical ruler is the horizontal one transposed, ticks and all.
+    const QImage& h = rullers[0];
+    const QImage& v = rullers[1];
+    ASSERT_EQ(h.size(), v.size().transposed());
+    int differ = 0;
+    for (int y = 0; y < h.height(); ++y)
+        for (int x = 0; x < h.width(); ++x)
+            differ += h.pixel(x, y) != v.pixel(y, x);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(RangeSliderPaint, ThumbsTouchWithoutOverlapAtEqualPositions)

@@ -1,7 +1,7 @@
 #include "ui/about/uAbout.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -90,12 +90,12 @@ QStringList MemoLines(const QPlainTextEdit& memo)
 }
 
 TfrmAbout::TfrmAbout(QWidget* parent, const QString& exeName)
-    : QWidget(parent), FExeName(exeName.isEmpty() ? QCoreApplication::applicationFilePath() : exeName)
+    : QWidget(parent), FExePath(exeName.isEmpty() ? kRunningImage : QFile::encodeName(exeName).toStdString())
 {
     InitAboutResources();
     SetupWindow();
     CreateControls();
-    PJVersionInfo = std::make_unique<TPJVersionInfo>(FExeName);
+    PJVersionInfo = std::make_unique<TPJVersionInfo>(FExePath);
     FormCreate(this);
 }
 
@@ -165,6 +165,7 @@ void TfrmAbout::CreateListing()
     moInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     moInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     moInfo->setLayoutDirection(Qt::LeftToRight);
+    moInfo->setTabChangesFocus(true);  // the memo takes Return, not Tab
 
     OKButton = new QPushButton(QStringLiteral("OK"), pnlAbout);
     OKButton->setGeometry(2, 276, 264, 18);
@@ -181,7 +182,9 @@ void TfrmAbout::FormCreate(TObject*)
 
 QString TfrmAbout::ShowVersion()
 {
-    PJVersionInfo->SetFileName(QFileInfo(FExeName).fileName());
+    // The file-name part, looked up beside the program: for the running
+    // image that is the image again.
+    PJVersionInfo->SetFileName(QFile::decodeName(FExePath.substr(FExePath.rfind('/') + 1).c_str()));
     moInfo->setUpdatesEnabled(false);  // BeginUpdate: no repaint until the listing is complete
     moInfo->clear();
     FillListing();
@@ -230,6 +233,15 @@ void TfrmAbout::SizeMemo()
     const int twoNh = 2 * int(MemoLines(*moInfo).size()) * h;
     moInfo->resize(moInfo->width(), twoNh);
     moInfo->resize(moInfo->width(), moInfo->height() + twoNh + 20);
+}
+
+void TfrmAbout::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && OKButton->isEnabled()) {
+        OKButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TfrmAbout::OKButtonClick(TObject*)

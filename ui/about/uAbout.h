@@ -2,6 +2,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "platform/Events.h"
 
@@ -18,8 +19,8 @@ class TfrmAbout : public QWidget {
     Q_OBJECT
 public:
     // exeName stands for the running program's full path (the application's
-    // ExeName); empty means this process's own executable. Tests point it at
-    // other executables. Make the box without a parent: it is a window of
+    // ExeName); empty means this process's own image, whatever became of its
+    // file. Tests point it at other executables. Make the box without a parent: it is a window of
     // its own, not one kept above the main window.
     explicit TfrmAbout(QWidget* parent = nullptr, const QString& exeName = QString());
     ~TfrmAbout() override;
@@ -47,6 +48,10 @@ public:
     QLabel* lblAuthor = nullptr;
     std::unique_ptr<TPJVersionInfo> PJVersionInfo;
 
+protected:
+    // Return and Enter that no control took press the default button, OK.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void SetupWindow();
     void CreateControls();
@@ -55,7 +60,7 @@ private:
     void FillListing();
     void SizeMemo();
 
-    QString FExeName;
+    std::string FExePath;  // bytes, as the system gives them
 };
 
 // The memo's lines as the listing holds them; none for an empty memo.

@@ -7,6 +7,7 @@
 #include "components/AbVSlider.h"
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
+#include "platform/Buttons.h"
 #include "platform/Fonts.h"
 #include "ui/form/uZandorForm.h"
 #include "ui/main/uZandor.h"
@@ -16,7 +17,7 @@ using namespace ZandorForm;
 namespace {
 QPushButton* MakeButton(QWidget* parent, const char* caption, QRect r, bool enabled)
 {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* button = new TBitBtn(QString::fromLatin1(caption), parent);
     button->setGeometry(r);
     button->setEnabled(enabled);
     return button;

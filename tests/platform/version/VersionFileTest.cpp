@@ -8,10 +8,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -75,11 +81,11 @@ TEST(VersionFile, EmptyNameIsTheRunningProgram)
     v.SetFileName(QStringLiteral(FIXTURE_ALL));
     EXPECT_EQ(v.FileVersion(), "2.3.4.5");
     v.SetFileName(QString());
-    EXPECT_EQ(v.ResolvedPath(), QStringLiteral(FIXTURE_BUILD));
+    EXPECT_EQ(v.ResolvedPath(), FIXTURE_BUILD);
     EXPECT_EQ(v.FileVersion(), "1.0.0.0");
 
     TPJVersionInfo self;
-    EXPECT_EQ(self.ResolvedPath(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(self.ResolvedPath(), "/proc/self/exe");
     EXPECT_EQ(self.FileVersion(), "");
 }
 
@@ -105,7 +111,7 @@ TEST(VersionFile, BareNameIsLookedUpOnlyBesideTheProgram)
     v.SetFileName(QFileInfo(FIXTURE_BUILD).fileName());
     EXPECT_EQ(v.FileVersion(), "1.0.0.0");
     v.SetFileName("planted");  // only in the current directory
-    EXPECT_EQ(v.ResolvedPath(), QFileInfo(FIXTURE_BUILD).dir().filePath("planted"));
+    EXPECT_EQ(v.ResolvedPath(), QFileInfo(FIXTURE_BUILD).dir().filePath("planted").toStdString());
     EXPECT_EQ(v.FileVersion(), "");
     v.SetFileName("./planted");  // a name with a directory is taken as given
     EXPECT_EQ(v.FileVersion(), "2.3.4.5");
@@ -152,6 +158,31 @@ void EachSection(Buf& b, const std::function<void(std::size_t)>& f)
         f(std::size_t(Get(b, kShoff, 8) + i * Get(b, kShentsize, 2)));
 }
 
+void EachSectionButNames(Buf& b, const std::function<void(std::size_t)>& f)
+{
+    const std::size_t names = std::size_t(Get(b, kShoff, 8) + Get(b, kShstrndx, 2) * Get(b, kShentsize, 2));
+    EachSection(b, [&](std::size_t s) {
+        if (s != names)
+            f(s);
+    });
+}
+
+// The image with its section header table moved to the end and lengthened
+// to count entries by empty (SHT_NULL) ones put in front, so that a search
+// goes through all of them.
+Buf WithSectionCount(Buf b, std::size_t count)
+{
+    const std::size_t entry = Get(b, kShentsize, 2), table = Get(b, kShoff, 8), have = Get(b, kShnum, 2);
+    const std::size_t at = (b.size() + 7) & ~std::size_t(7);
+    const Buf original(b.begin() + long(table), b.begin() + long(table + have * entry));
+    b.resize(at + (count - have) * entry);
+    b.insert(b.end(), original.begin(), original.end());
+    Put(b, kShoff, 8, at);
+    Put(b, kShnum, 2, count);
+    Put(b, kShstrndx, 2, Get(b, kShstrndx, 2) + count - have);
+    return b;
+}
+
 struct TElfDamage {
     const char* name;
     std::function<void(Buf&)> damage;
@@ -187,10 +218,80 @@ const TElfDamage kElfDamage[] = {
     {"NameOffsetPastNameTable", [](Buf& b) { EachSection(b, [&](std::size_t s) { Put(b, s, 4, 0xFFFFFFF0); }); }},
     {"SectionOffsetsPastEnd", [](Buf& b) { EachSection(b, [&](std::size_t s) { Put(b, s + 0x18, 8, b.size()); }); }},
     {"SectionSizesHuge", [](Buf& b) { EachSection(b, [&](std::size_t s) { Put(b, s + 0x20, 8, 1ull << 62); }); }},
+    // Types other than plain data (SHT_PROGBITS): no bytes in the file
+    // (SHT_NOBITS), or a note; the name table keeps its own type.
+    {"SectionHoldsNoBytes", [](Buf& b) { EachSectionButNames(b, [&](std::size_t s) { Put(b, s + 4, 4, 8); }); }},
+    {"SectionIsANote", [](Buf& b) { EachSectionButNames(b, [&](std::size_t s) { Put(b, s + 4, 4, 7); }); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionElfDamage, ::testing::ValuesIn(kElfDamage),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the reads a search makes.
+class TCountingSource final : public verinfo::TByteSource {
+public:
+    explicit TCountingSource(const Buf& b) : FInner(b) {}
+    std::uint64_t Size() const override { return FInner.Size(); }
+    bool Read(std::uint64_t offset, void* out, std::size_t len) const override
+    {
+        ++reads;
+        return FInner.Read(offset, out, len);
+    }
+    mutable int reads = 0;
+
+private:
+    verinfo::TMemorySource FInner;
+};
+
+// A crafted file with 65,535 section headers took two reads per header.
+TEST(VersionFile, ReadsCostTheSameWhateverTheSectionCount)
+{
+    const Buf build = ReadAll(FIXTURE_BUILD);
+    for (std::size_t count : {std::size_t(Get(build, kShnum, 2)), std::size_t(1000), std::size_t(0xFFFF)}) {
+        const Buf crafted = WithSectionCount(build, count);
+        const TCountingSource image(crafted);
+        const auto block = verinfo::ReadVersionBlock(image);
+        ASSERT_TRUE(block) << count;
+        EXPECT_EQ(verinfo::StringEntry(*block, "FileVersion"), u"1.0.0.0");
+        EXPECT_LE(image.reads, 5) << count << " sections";
+    }
+}
+
+// The name swings between the fixture and a FIFO while the reader reads it:
+// whatever it opens, it must neither block nor read the FIFO.
+TEST(VersionFile, ANameSwappedForAFifoNeverBlocks)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("program").toStdString(), fifo = dir.filePath("fifo").toStdString(),
+                      file = dir.filePath("file").toStdString();
+    std::atomic<bool> done{false};
+    ASSERT_TRUE(QFile::copy(FIXTURE_BUILD, QString::fromStdString(file)));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Renames are atomic: the name is always one or the other.
+    std::thread swapper([&] {
+        for (bool toFifo = true; !done; toFifo = !toFifo) {
+            ::link((toFifo ? fifo : file).c_str(), (path + ".new").c_str());
+            std::rename((path + ".new").c_str(), path.c_str());
+        }
+        ::link(file.c_str(), (path + ".new").c_str());
+        std::rename((path + ".new").c_str(), path.c_str());
+    });
+    auto reader = std::async(std::launch::async, [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end)
+            verinfo::GetFileVersionInfoSize(path);
+    });
+    const bool finished = reader.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    done = true;
+    swapper.join();
+    // Let a blocked open return so that the test can end.
+    while (reader.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    EXPECT_TRUE(finished) << "the reader blocked on a FIFO";
+}
 
 // The version entry's data in a .res file, found independently of the build's
 // own extraction: entries are DataSize, HeaderSize, type, name, ... data.

@@ -8,6 +8,15 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "components/Gradient.h"
 #include "platform/ColorResolve.h"
@@ -155,3 +164,129 @@ TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
 }
 
 }  // namespace
+
+// OK is the default button: Return and Enter press it wherever the focus is,
+// except in the memo, which takes Return itself. Tab leaves the memo for OK.
+TEST(About, ReturnPressesOkUnlessTheMemoTakesItAndTabLeavesTheMemo)
+{
+    const struct {
+        const char* name;
+        const char* focus;  // "memo", "OK" or none
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool hidden;
+        const char* memoEnd;  // what the memo's text ends with
+    } cases[] = {
+        {"Return on OK", "OK", Qt::Key_Return, Qt::NoModifier, true, "1.0.0.0"},
+        {"Enter on OK", "OK", Qt::Key_Enter, Qt::KeypadModifier, true, "1.0.0.0"},
+        {"Return with no focus", nullptr, Qt::Key_Return, Qt::NoModifier, true, "1.0.0.0"},
+        {"Enter with no focus", nullptr, Qt::Key_Enter, Qt::KeypadModifier, true, "1.0.0.0"},
+        {"Return in the memo", "memo", Qt::Key_Return, Qt::NoModifier, false, "\n"},
+        {"Tab in the memo", "memo", Qt::Key_Tab, Qt::NoModifier, false, "1.0.0.0"},
+    };
+    for (const auto& c : cases) {
+        TfrmAbout about(nullptr, FIXTURE_BUILD);
+        about.ShowVersion();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&about)) << c.name;
+        QWidget* focus = !c.focus ? nullptr : std::string(c.focus) == "OK" ? static_cast<QWidget*>(about.OKButton)
+                                                                           : about.moInfo;
+        if (focus) {
+            focus->setFocus();
+            ASSERT_TRUE(focus->hasFocus()) << c.name;
+        } else if (QApplication::focusWidget()) {
+            QApplication::focusWidget()->clearFocus();
+        }
+        about.moInfo->moveCursor(QTextCursor::End);
+        QTest::keyClick(about.windowHandle(), c.key, c.modifiers);
+        EXPECT_EQ(about.isHidden(), c.hidden) << c.name;
+        EXPECT_TRUE(about.moInfo->toPlainText().endsWith(QString::fromUtf8(c.memoEnd))) << c.name;
+        if (c.key == Qt::Key_Tab) {
+            EXPECT_TRUE(about.OKButton->hasFocus()) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// A running copy of the probe, started from exact path bytes.
+class TProbe {
+public:
+    explicit TProbe(const std::string& path)
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        char* args[] = {const_cast<char*>(path.c_str()), nullptr};
+        if (posix_spawn(&FPid, path.c_str(), &actions, nullptr, args, environ) != 0)
+            FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]), ::close(out[1]);
+        FIn = ::fdopen(in[1], "w"), FOut = ::fdopen(out[0], "r");
+    }
+    ~TProbe()
+    {
+        if (FIn) std::fclose(FIn);
+        if (FOut) std::fclose(FOut);
+        if (FPid > 0) ::waitpid(FPid, nullptr, 0);
+    }
+    std::string Line()
+    {
+        char buf[1024] = {};
+        if (FPid <= 0 || !std::fgets(buf, sizeof buf, FOut))
+            return "(no output)";
+        std::string line(buf);
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        return line;
+    }
+    void Go() { std::fputs("go\n", FIn), std::fflush(FIn); }
+
+private:
+    pid_t FPid = -1;
+    FILE* FIn = nullptr;
+    FILE* FOut = nullptr;
+};
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, ec);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_all, ec);
+    return !ec;
+}
+
+}  // namespace
+
+// The box lists the running program's own resource, whatever has become of
+// the file it was started from.
+TEST(About, ListsTheRunningProgramWhateverBecameOfItsFile)
+{
+    const struct {
+        const char* name;
+        const char* folder;  // bytes, not necessarily UTF-8
+        std::function<void(const std::string& program)> change;
+    } cases[] = {
+        {"unchanged", "plain", [](const std::string&) {}},
+        {"deleted", "plain", [](const std::string& p) { ::unlink(p.c_str()); }},
+        {"replaced", "plain",
+         [](const std::string& p) { CopyFile(FIXTURE_ALL, p + ".new"), std::rename((p + ".new").c_str(), p.c_str()); }},
+        {"moved", "plain", [](const std::string& p) { std::rename(p.c_str(), (p + "-moved").c_str()); }},
+        {"non-UTF-8 folder", "caf\xe9-\xff", [](const std::string&) {}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/" + c.folder;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << c.name;
+        const std::string program = folder + "/Zandor";
+        ASSERT_TRUE(CopyFile(ABOUT_PROBE, program)) << c.name;
+        TProbe probe(program);
+        ASSERT_EQ(probe.Line(), "ready") << c.name;
+        c.change(program);
+        probe.Go();
+        EXPECT_EQ(probe.Line(), "FileVersion: 1.0.0.0|ProductVersion: 1.0.0.0") << c.name;
+    }
+}

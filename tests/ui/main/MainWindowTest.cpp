@@ -127,6 +127,51 @@ TEST_F(MainWindow, RunControlStateTable)
     }
 }
 
+// Return and Enter click the focused button as Space does: every enabled
+// button of every run-control state, by key.
+TEST_F(MainWindow, ReturnEnterAndSpaceClickTheFocusedButton)
+{
+    const TRunState running{true, {"Start", false}, {"Stop", true}, {"Pause", true}};
+    const TRunState paused{false, {"Start", false}, {"Stop", true}, {"Resume", true}};
+    const TRunState stopped{false, {"ReStart", true}, {"Stop", false}, {"Paused", true}};
+    const TRunState runningAfterStop{true, {"ReStart", true}, {"Stop", true}, {"Pause", true}};
+    const TRunState running2{true, {"ReStart", false}, {"Stop", true}, {"Pause", true}};
+    const TRunState pausedAfterStop{false, {"ReStart", true}, {"Stop", true}, {"Resume", true}};
+    // state reached by clicks | button (S Start, T Stop, R Resume) | after the key
+    const struct {
+        const char* state;
+        char button;
+        TRunState expected;
+    } cases[] = {
+        {"", 'S', running},        {"", 'T', stopped},
+        {"S", 'T', stopped},       {"S", 'R', paused},
+        {"SR", 'T', stopped},      {"SR", 'R', running},
+        {"T", 'S', running2},      {"T", 'R', runningAfterStop},
+        {"TR", 'S', running2},     {"TR", 'T', stopped},     {"TR", 'R', pausedAfterStop},
+        {"TRR", 'S', running2},    {"TRR", 'T', stopped},    {"TRR", 'R', runningAfterStop},
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier, "Return"},
+                {Qt::Key_Enter, Qt::KeypadModifier, "Enter"},
+                {Qt::Key_Space, Qt::NoModifier, "Space"}};
+    auto button = [this](char b) { return b == 'S' ? w->btnStart : b == 'T' ? w->btnStop : w->btnResume; };
+    for (const auto& k : keys)
+        for (const auto& c : cases) {
+            w = std::make_unique<RuzaVODavavi>();
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            for (const char* b = c.state; *b; ++b)
+                button(*b)->click();
+            button(c.button)->setFocus();
+            ASSERT_TRUE(button(c.button)->hasFocus());
+            QTest::keyClick(w->windowHandle(), k.key, k.modifiers);
+            EXPECT_EQ(State(), c.expected) << k.name << " on " << c.button << " after " << c.state;
+        }
+}
+
 TEST_F(MainWindow, StopInIdleThenResumeRunsFromZeroWithoutClearing)
 {
     w->Chart->Scale1X().RangeHigh = 500;  // Start would set it back to 1000

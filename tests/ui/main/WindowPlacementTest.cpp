@@ -2,6 +2,8 @@
 
 #include "ui/main/WindowPlacement.h"
 
+#include <climits>
+
 TEST(WindowPlacement, KeepsTheDesignedPlaceWhenItFitsElseMovesTheLeast)
 {
     const struct {
@@ -19,4 +21,23 @@ TEST(WindowPlacement, KeepsTheDesignedPlaceWhenItFitsElseMovesTheLeast)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlaceWindow(c.window, c.available), c.expected) << c.name;
+}
+
+// QT_SCALE_FACTOR=nan or 1e9 gives screens with edges at the ends of int.
+TEST(WindowPlacement, AbsurdScreenEdgesGiveAPlaceOnTheArea)
+{
+    const QRect window(1240, 291, 640, 380);
+    const struct {
+        const char* name;
+        QRect available;
+        QPoint expected;
+    } cases[] = {
+        {"one pixel at the lowest corner", QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MIN, INT_MIN)), {INT_MIN, INT_MIN}},
+        {"the whole int range", QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)), {1240, 291}},
+        {"ending at the highest corner", QRect(QPoint(INT_MAX - 100, INT_MAX - 100), QPoint(INT_MAX, INT_MAX)),
+         {INT_MAX - 100, INT_MAX - 100}},
+        {"from zero to the highest corner", QRect(QPoint(0, 0), QPoint(INT_MAX, INT_MAX)), {1240, 291}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceWindow(window, c.available), c.expected) << c.name;
 }
