@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix: the tree holds every file, and the
 # installed program runs from there, its About box included.
-# usage: install.sh BUILD SRC ID VERSION VERSION4 XCLOSE
+# usage: install.sh BUILD SRC ID VERSION VERSION4 XCLOSE ZANDOR_FORM
 set -euo pipefail
-BUILD=$1 SRC=$2 ID=$3 VERSION=$4 VERSION4=$5 XCLOSE=$6
+BUILD=$1 SRC=$2 ID=$3 VERSION=$4 VERSION4=$5 XCLOSE=$6 ZANDOR_FORM=$7
 if [ -z "${INSTALL_INNER:-}" ]; then
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
