@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "controls/MkRangeSliderAccessible.h"
+
 namespace {
 constexpr double kIntMin = std::numeric_limits<int>::min();
 constexpr double kIntMax = std::numeric_limits<int>::max();
@@ -166,6 +168,7 @@ TmkRangeSlider::TmkRangeSlider(QWidget* AOwner) : TCustomControl(AOwner)
     MaxThumb_->SetSlider(this);
     BuildThumbs();
     UpdateRuller();
+    InstallRangeSliderAccessible();
 }
 
 TmkRangeSlider::~TmkRangeSlider() = default;
@@ -217,8 +220,11 @@ void TmkRangeSlider::SetMinPosition(int Value)
     }
     if (OnBeforeChange)
         OnBeforeChange(this);
+    const int old = FMinPosition;
     FMinPosition = Value < FMin ? FMin : Value > FMaxPosition ? FMaxPosition : Value;
     DrawMinThumb(Canvas());
+    if (FMinPosition != old)
+        RangeSliderThumbMoved(*this, mkStartThumb);
     if (OnMinPosChange)
         OnMinPosChange(this, FMinPosition);
     FireChange();
@@ -234,8 +240,11 @@ void TmkRangeSlider::SetMaxPosition(int Value)
     }
     if (OnBeforeChange)
         OnBeforeChange(this);
+    const int old = FMaxPosition;
     FMaxPosition = Value < FMinPosition ? FMinPosition : Value > FMax ? FMax : Value;
     DrawMaxThumb(Canvas());
+    if (FMaxPosition != old)
+        RangeSliderThumbMoved(*this, mkEndThumb);
     if (OnMaxPosChange)
         OnMaxPosChange(this, FMaxPosition);
     FireChange();
