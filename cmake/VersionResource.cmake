@@ -1,6 +1,7 @@
 # The version resource: app/Zandor.rc.in, filled from project(VERSION), gives
 # Zandor.rc in the build folder (ZANDOR_APP_RC), so the About box,
-# --version, the package and the metainfo share one version. llvm-rc compiles it to a .res file, ExtractVersionResource.cmake takes the
+# --version, the package and the metainfo share one version. A resource
+# compiler turns it into a .res file, ExtractVersionResource.cmake takes the
 # VS_VERSION_INFO bytes of its version entry, and a generated source puts them
 # in the section named below, where platform/VersionInfo reads them back.
 #
@@ -20,7 +21,16 @@ string(REPLACE "." "," ZANDOR_VERSION_COMMAS ${ZANDOR_VERSION4})
 set(ZANDOR_APP_RC ${CMAKE_BINARY_DIR}/generated/Zandor.rc)
 configure_file(${CMAKE_SOURCE_DIR}/app/Zandor.rc.in ${ZANDOR_APP_RC} @ONLY)
 
-find_program(ZANDOR_LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
+# MinGW's windres (package binutils-mingw-w64-x86-64, 26 MB installed) and
+# llvm-rc (package llvm, 174 MB) write the same bytes; windres comes first, so
+# a first build need not install LLVM. It runs cpp itself, without a shell;
+# -P keeps line markers out of what it parses.
+find_program(ZANDOR_WINDRES NAMES x86_64-w64-mingw32-windres)
+if(ZANDOR_WINDRES)
+  find_program(ZANDOR_CPP NAMES cpp REQUIRED)
+else()
+  find_program(ZANDOR_LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
+endif()
 
 function(zandor_embed_version_resource target rc_file)
   get_filename_component(rc "${rc_file}" ABSOLUTE)
@@ -28,12 +38,18 @@ function(zandor_embed_version_resource target rc_file)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version)
   set(res ${out}/${stem}.res)
   set(src ${out}/${stem}_version.cpp)
+  if(ZANDOR_WINDRES)
+    set(compile ${ZANDOR_WINDRES} --preprocessor=${ZANDOR_CPP} --preprocessor-arg=-P
+                -l 0x409 -O res -i ${rc} -o ${res})
+  else()
+    # llvm-rc reads any argument that starts with "/" as an option, so an
+    # absolute path such as /check/... would parse as /C; "--" ends options.
+    set(compile ${ZANDOR_LLVM_RC} -L 0x409 /FO ${res} -- ${rc})
+  endif()
   add_custom_command(
     OUTPUT ${res}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    # llvm-rc reads any argument that starts with "/" as an option, so an
-    # absolute path such as /check/... would parse as /C; "--" ends options.
-    COMMAND ${ZANDOR_LLVM_RC} -L 0x409 /FO ${res} -- ${rc}
+    COMMAND ${compile}
     DEPENDS ${rc}
     COMMENT "Compiling version resource ${stem}.rc"
     VERBATIM)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "components/AbVSliderAccessible.h"
 #include "platform/Fonts.h"
 #include "platform/ColorResolve.h"
 #include "platform/Graphics.h"
@@ -21,6 +22,7 @@ constexpr int TickMajor = 6, TickMinor = 3, LabelGap = 2;
 TAbVSlider::TAbVSlider(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    InstallAbVSliderAccessible();
 }
 
 void TAbVSlider::SetValue(float value)
@@ -32,6 +34,7 @@ void TAbVSlider::SetValue(float value)
         return;
     FValue = clamped;
     update();
+    AbVSliderValueChanged(*this);
     if (OnValueChange)
         OnValueChange(this);
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "components/ChartPainter.h"
+#include "components/RChartAccessible.h"
 
 // The background with every item drawn so far, and what it was drawn for.
 struct TRChart::TCache {
@@ -47,6 +48,7 @@ TRChart::TRChart(QWidget* parent) : QWidget(parent), FCache(std::make_unique<TCa
         s.Place = spBottom;
     setAttribute(Qt::WA_OpaquePaintEvent);
     FItems.reserve(FAllocSize);
+    InstallRChartAccessible();
 }
 
 TRChart::~TRChart() = default;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/NiceStep.h"
+#include "controls/MkRangeSliderAccessible.h"
 
 namespace {
 constexpr double kIntMin = std::numeric_limits<int>::min();
@@ -157,6 +158,7 @@ TmkRangeSlider::TmkRangeSlider(QWidget* AOwner) : TCustomControl(AOwner)
     MaxThumb_->SetSlider(this);
     BuildThumbs();
     UpdateRuller();
+    InstallRangeSliderAccessible();
 }
 
 TmkRangeSlider::~TmkRangeSlider() = default;
@@ -208,8 +210,11 @@ void TmkRangeSlider::SetMinPosition(int Value)
     }
     if (OnBeforeChange)
         OnBeforeChange(this);
+    const int old = FMinPosition;
     FMinPosition = Value < FMin ? FMin : Value > FMaxPosition ? FMaxPosition : Value;
     DrawMinThumb(Canvas());
+    if (FMinPosition != old)
+        RangeSliderThumbMoved(*this, mkStartThumb);
     if (OnMinPosChange)
         OnMinPosChange(this, FMinPosition);
     FireChange();
@@ -225,8 +230,11 @@ void TmkRangeSlider::SetMaxPosition(int Value)
     }
     if (OnBeforeChange)
         OnBeforeChange(this);
+    const int old = FMaxPosition;
     FMaxPosition = Value < FMinPosition ? FMinPosition : Value > FMax ? FMax : Value;
     DrawMaxThumb(Canvas());
+    if (FMaxPosition != old)
+        RangeSliderThumbMoved(*this, mkEndThumb);
     if (OnMaxPosChange)
         OnMaxPosChange(this, FMaxPosition);
     FireChange();

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (Release), or build-asan/ with --sanitize.
+# --program builds only the program, into build/ without tests and benchmarks,
+# so that it needs neither GoogleTest nor Google Benchmark; a later full build
+# there turns them back on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=build; extra=()
-if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-asan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDOR_SANITIZE=ON -DZANDOR_BENCH=OFF)
-else
-  extra=(-DCMAKE_BUILD_TYPE=Release)
-fi
+dir=build; extra=(); target=()
+case "${1:-}" in
+  --sanitize) dir=build-asan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDOR_SANITIZE=ON -DZANDOR_BENCH=OFF) ;;
+  --program) extra=(-DCMAKE_BUILD_TYPE=Release -DZANDOR_TESTS=OFF -DZANDOR_BENCH=OFF); target=(--target Zandor) ;;
+  *) extra=(-DCMAKE_BUILD_TYPE=Release -DZANDOR_TESTS=ON -DZANDOR_BENCH=ON) ;;
+esac
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
-cmake --build "$dir"
+cmake --build "$dir" "${target[@]}"

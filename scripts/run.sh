@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (Release) and starts the program.
+# Installs what is missing for the program alone, builds it (Release, without
+# the tests and benchmarks) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh --run
+bash scripts/build.sh --program
 exec build/app/Zandor

@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building, testing, benchmarking and the
-# end-to-end tests need. Safe to run again: it only installs what is missing.
+# end-to-end tests need; with --run only what building and running the program
+# need (scripts/run.sh). Safe to run again: it only installs what is missing.
 set -euo pipefail
 
-PACKAGES=(
-  # build
-  g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-  # version resource: llvm-rc compiles the .rc, objcopy checks the embedded bytes
-  llvm binutils
-  # sanitizers and the fuzzer
-  clang libclang-rt-14-dev
+RUN_PACKAGES=(
+  # build the program
+  g++ cmake ninja-build qt6-base-dev libx11-dev
+  # version resource: windres compiles the .rc (llvm-rc gives the same bytes)
+  binutils-mingw-w64-x86-64
   # fonts: Liberation Sans has Arial's metrics
   fontconfig fonts-dejavu-core fonts-liberation2
-  # real X server for end-to-end tests and screenshots
-  xvfb xauth xdotool imagemagick x11-utils libx11-dev
   # Qt's xcb platform plugin needs these at run time
   libxcb-cursor0 libxkbcommon-x11-0
   # packaging and its checks: cpack's DEB generator, validators, lintian
   dpkg-dev file desktop-file-utils appstream lintian
 )
+
+PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  # tests and benchmarks; pkg-config for scripts/make-about-picture.sh
+  libgtest-dev libgmock-dev libbenchmark-dev pkg-config
+  # llvm-rc, the other resource compiler; objcopy checks the embedded bytes
+  llvm binutils
+  # sanitizers and the fuzzer
+  clang libclang-rt-14-dev
+  # real X server for end-to-end tests and screenshots
+  xvfb xauth xdotool imagemagick x11-utils
+)
+
+if [ "${1:-}" = "--run" ]; then
+  PACKAGES=("${RUN_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -23,6 +23,10 @@ void DescribeChart(TRChart& c)
                    {"MS Sans Serif", 13, true, clRed}};
     c.CrossHair1() = {clTeal, 1, psSolid, 1, 30, true};
     c.CrossHair2() = {clTeal, 1, psSolid, 1, 400, true};
+    c.setAccessibleName(QStringLiteral("Membrane potential and input current"));
+    c.setAccessibleDescription(QStringLiteral(
+        "Strip chart of one 1000 ms sweep: membrane potential in mV (blue, left scale) and input current "
+        "in pA (red, right scale); two teal markers at the stimulus window's edges."));
 }
 
 void DescribeCurrentSlider(TAbVSlider& s)
@@ -38,6 +42,7 @@ void DescribeCurrentSlider(TAbVSlider& s)
     s.SetColorTrench(clMaroon);
     s.BevelOuter() = {bvRaised, 5, true, 2, clBtnFace};
     s.BevelValue() = {bvLowered, 0, false, 2, clBlack};
+    s.setAccessibleName(QStringLiteral("Input current"));
 }
 
 void DescribeRangeSlider(TmkRangeSlider& rngInput)
@@ -54,4 +59,5 @@ void DescribeRangeSlider(TmkRangeSlider& rngInput)
         r.SetConstraints({50, 10});
         r.SetTabStop(true);
     });
+    rngInput.setAccessibleName(QStringLiteral("Stimulus window"));
 }
