@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <functional>
 #include <stdexcept>
@@ -20,6 +21,17 @@ const QRgb Red = qRgb(255, 0, 0);
 // for -70..30 mV.
 int Column(double ms) { return 50 + int(std::lround(ms * 444 / 1000)); }
 int Row(double mV) { return 258 - int(std::lround((mV + 70) * 238 / 100)); }
+
+// Records the areas the chart puts on screen.
+struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
 
 class Chart : public ::testing::Test {
 protected:
@@ -145,17 +157,6 @@ TEST_F(Chart, AnExposureShowsThePendingState)
     EXPECT_EQ(exposed, chart.Image());
 }
 
-// Records the areas the chart puts on screen.
-struct PaintLog : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
-
 // An exposure of a small area renders every pending change; the rest of
 // what changed must still reach the screen, since the next ShowGraf sends
 // only what changes after it.
@@ -247,20 +248,41 @@ TEST_F(Chart, TracesAreBlueAndRedWhereTheCycleDrewThem)
 }
 
 // The cached, incremental image must be the image drawn from nothing, tick
-// by tick, across the wrap and across changes of markers, scales and size.
+// by tick, across the wrap and across changes of markers, scales and size;
+// and so must the screen, which gets only the areas the chart repaints.
 TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
 {
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    PaintLog log;
+    chart.installEventFilter(&log);
+    QImage screen = chart.Image();  // what showing painted
     for (int tick = 0; tick < 1002 + 400; ++tick) {
         if (tick == 200)
-            chart.CrossHair1().PosX = 250;
+            chart.CrossHair1().PosX = 250;  // just ahead of the trace
+        if (tick == 240)
+            chart.CrossHair2().PosX = 180;  // back over drawn segments
         if (tick == 500)
             chart.Scale1Y().RangeLow = -80;
+        if (tick == 600)  // a wide dotted marker the trace runs through
+            chart.CrossHair3() = {clFuchsia, 3, psDot, 1, 650, true};
         if (tick == 800)
             chart.resize(545, 420);  // the window made taller
+        if (tick == 1005)
+            chart.CrossHair3().PosX = 2;  // under the new sweep's first segments
         if (tick == 1100)
             chart.CrossHair2().Visible = false;
         model.Cycle(tick < 700 ? 70 : 10, 1, 1000, chart);
-        ASSERT_TRUE(chart.Image() == chart.RenderFromScratch()) << "tick " << tick << ", DataCnt " << model.DataCnt;
+        const QImage scratch = chart.RenderFromScratch();
+        ASSERT_TRUE(chart.Image() == scratch) << "tick " << tick << ", DataCnt " << model.DataCnt;
+        if (screen.size() != chart.size())
+            screen = screen.copy(QRect(QPoint(0, 0), chart.size()));
+        QPainter p(&screen);
+        for (const QRect& r : log.painted)
+            p.drawImage(r, chart.Image(), r);
+        p.end();
+        log.painted = {};
+        ASSERT_TRUE(screen == scratch) << "screen at tick " << tick << ", DataCnt " << model.DataCnt;
     }
 }
 
