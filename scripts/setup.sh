@@ -14,6 +14,8 @@ PACKAGES=(
   fontconfig fonts-dejavu-core fonts-liberation2
   # real X server for end-to-end tests and screenshots
   xvfb xauth xdotool imagemagick x11-utils libx11-dev
+  # scripts/measure.sh: the first-frame timer, X traffic and instruction counts
+  libxdamage-dev strace valgrind
   # Qt's xcb platform plugin needs these at run time
   libxcb-cursor0 libxkbcommon-x11-0
 )
