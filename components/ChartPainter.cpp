@@ -129,7 +129,8 @@ void TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TCha
         }
         const QPoint a(mx.ToPixel(x0), my.ToPixel(y0)), b(mx.ToPixel(x1), my.ToPixel(y1));
         p->drawLine(a, b);
-        // A square cap reaches half the width past each end.
+        // A square cap reaches half the width past each end, and aliased
+        // rounding of a slanted wide pen up to half the width more.
         if (touched) {
             const QRect r = QRect(a, b).normalized().adjusted(-width, -width, width, width) & area;
             if (!r.isEmpty())

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QTest>
 #include <functional>
+#include <random>
 #include <stdexcept>
 
+#include "components/ChartPainter.h"
 #include "components/RChart.h"
 #include "model/Neuron.h"
 #include "ui/main/uZandorForm.h"
@@ -283,6 +285,42 @@ TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
         p.end();
         log.painted = {};
         ASSERT_TRUE(screen == scratch) << "screen at tick " << tick << ", DataCnt " << model.DataCnt;
+    }
+}
+
+// The rectangles the painter reports are all the chart copies and repaints:
+// every pixel a segment changes must lie in its own rectangle, for every
+// width, slope and length, clipped ones included.
+TEST(ChartPainter, EachSegmentsRectangleHoldsEveryPixelItChanged)
+{
+    TChartLook look;
+    look.ScalesX[0].RangeHigh = look.ScalesY[0].RangeHigh = 100;
+    const QPalette palette = TestPalette();
+    const TChartPainter painter(look, palette);
+    QImage blank(200, 150, QImage::Format_RGB32);
+    painter.DrawBackground(blank);
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> coordinate(-10, 110);
+    for (int i = 0; i < 3000; ++i) {
+        const int width = 1 + i % 5;
+        const double x0 = coordinate(random), y0 = coordinate(random);
+        // Mostly the short strokes a tick draws, some long ones.
+        const double span = i % 4 == 0 ? 120 : 2;
+        const double x1 = x0 + span * (coordinate(random) - 50) / 60, y1 = y0 + span * (coordinate(random) - 50) / 60;
+        const TChartItem items[] = {{ciMoveTo, x0, y0, clBlue, width, 1}, {ciDrawTo, x1, y1, clBlue, width, 1}};
+        QImage image = blank.copy();
+        TChartPen pen;
+        std::vector<QRect> touched;
+        painter.DrawItems(image, items, items + 2, pen, &touched);
+        ASSERT_LE(touched.size(), 1u);
+        const QRect r = touched.empty() ? QRect() : touched[0];
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != blank.pixel(x, y)) {
+                    ASSERT_TRUE(r.contains(x, y)) << "width " << width << " from (" << x0 << ", " << y0 << ") to ("
+                                                  << x1 << ", " << y1 << "): pixel " << x << "," << y << " outside "
+                                                  << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+                }
     }
 }
 
