@@ -1,14 +1,17 @@
 // Times a program's start to its first frame: runs the command and prints
 // the milliseconds from the start to the mapping of its first top-level
-// window and to the first drawing into that window (X Damage), then the
-// window id and the program's process id:
-//   map MS frame MS window WID pid PID
+// window and to the first drawing into that window (X Damage), the CPU
+// milliseconds the program had used by then (all its threads; steadier than
+// the wall clock on a busy machine), then the window id and the process id:
+//   map MS frame MS cpu MS window WID pid PID
 // The program is left running. Exits 1 when nothing is drawn within 30 s.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
+#include <string>
 #include <poll.h>
 #include <unistd.h>
 
@@ -19,6 +22,26 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 double Ms(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+// CPU milliseconds of every thread of a process, from the scheduler.
+double CpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            if (FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+                unsigned long long run = 0;
+                if (std::fscanf(f, "%llu", &run) == 1)
+                    ns += double(run);
+                std::fclose(f);
+            }
+        }
+        closedir(dir);
+    }
+    return ns / 1e6;
 }
 } // namespace
 
@@ -64,10 +87,11 @@ int main(int argc, char** argv)
             map = Ms(start);
         } else if (e.type == damageEvent + XDamageNotify && shown
                    && reinterpret_cast<XDamageNotifyEvent&>(e).drawable == shown) {
-            std::printf("map %.1f frame %.1f window %lu pid %d\n", map, Ms(start), shown, int(pid));
+            const double frame = Ms(start);
+            std::printf("map %.1f frame %.1f cpu %.1f window %lu pid %d\n", map, frame, CpuMs(pid), shown, int(pid));
             return 0;
         }
     }
-    std::printf("map %.1f frame - window %lu pid %d\n", map, shown, int(pid));
+    std::printf("map %.1f frame - cpu - window %lu pid %d\n", map, shown, int(pid));
     return 1;
 }
