@@ -1,16 +1,79 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QCoreApplication>
+#include <QIcon>
 #include <QPlainTextEdit>
 
+#include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
+#include "platform/VersionInfo.h"
 #include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
 
+namespace {
+
+// The same reading as the About box's: the running executable's own resource.
+int PrintVersion(char* program)
+{
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    QCoreApplication core(argc, argv);
+    const QString version = TPJVersionInfo().FileVersion();
+    if (version.isEmpty()) {
+        std::fprintf(stderr, "Zandor: no version resource in %s\n", qPrintable(QCoreApplication::applicationFilePath()));
+        return 1;
+    }
+    std::printf("Zandor %s\n", qPrintable(version));
+    return 0;
+}
+
+// Icon sizes made by scripts/make-icons.sh; X11 gets them all in _NET_WM_ICON.
+QIcon AppIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icon/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // The command line comes before the display check, so --help and
+    // --version work without a display.
+    const TCommandLine command = ParseCommandLine(Arguments(argc, argv));
+    char fallbackName[] = "Zandor";
+    char* program = argc > 0 && argv[0] ? argv[0] : fallbackName;  // an exec may pass no argv[0]
+    switch (command.Action) {
+    case TCommandLine::TAction::Help:
+        std::fputs(ZandorUsage, stdout);
+        return 0;
+    case TCommandLine::TAction::Version:
+        return PrintVersion(program);
+    case TCommandLine::TAction::Error:
+        std::fprintf(stderr, "%s\n", qPrintable(command.Error));
+        return 2;
+    case TCommandLine::TAction::Run:
+        break;
+    }
+    // -platform and -display act as their variables, which the display check
+    // reads as well.
+    if (!command.Platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", command.Platform.toLocal8Bit());
+    if (!command.Display.isEmpty())
+        qputenv("DISPLAY", command.Display.toLocal8Bit());
     const std::string noDisplay = MissingDisplayMessage();
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
@@ -25,7 +88,12 @@ int main(int argc, char** argv)
     // screen; Qt would otherwise scale them by the display's Xft.dpi.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    TApplication application(argc, argv);
+    // Qt sees no argument of ours: any option it would act on was refused above.
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    TApplication application(qtArgc, qtArgv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZANDOR_APP_ID));
+    QApplication::setWindowIcon(AppIcon());
     // The first window made is the main one; the other windows follow it.
     RuzaVODavavi mainWindow;
     frmRIVazovu = &mainWindow;

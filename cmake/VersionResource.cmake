@@ -1,5 +1,6 @@
-# The version resource: app/Zandor.rc is the one source of truth. llvm-rc
-# compiles it to a .res file, ExtractVersionResource.cmake takes the
+# The version resource: app/Zandor.rc.in, filled from project(VERSION), gives
+# Zandor.rc in the build folder (ZANDOR_APP_RC), so the About box,
+# --version, the package and the metainfo share one version. llvm-rc compiles it to a .res file, ExtractVersionResource.cmake takes the
 # VS_VERSION_INFO bytes of its version entry, and a generated source puts them
 # in the section named below, where platform/VersionInfo reads them back.
 #
@@ -7,6 +8,17 @@
 
 set(ZANDOR_VERSION_SECTION "zandor_version" CACHE INTERNAL "ELF section that holds the version resource")
 set(_zandor_version_dir ${CMAKE_CURRENT_LIST_DIR})
+
+# A version resource holds four parts; project(VERSION 1.0.0) gives three.
+set(ZANDOR_VERSION4 ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
+if(PROJECT_VERSION_TWEAK STREQUAL "")
+  string(APPEND ZANDOR_VERSION4 .0)
+else()
+  string(APPEND ZANDOR_VERSION4 .${PROJECT_VERSION_TWEAK})
+endif()
+string(REPLACE "." "," ZANDOR_VERSION_COMMAS ${ZANDOR_VERSION4})
+set(ZANDOR_APP_RC ${CMAKE_BINARY_DIR}/generated/Zandor.rc)
+configure_file(${CMAKE_SOURCE_DIR}/app/Zandor.rc.in ${ZANDOR_APP_RC} @ONLY)
 
 find_program(ZANDOR_LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
 

@@ -1,6 +1,6 @@
 // libFuzzer target for the version reader: each input is read both as a
 // whole executable image and as a bare version block. The seeds in
-// fuzz/corpus/version are the version blocks of app/Zandor.rc and of the test
+// fuzz/corpus/version are the version blocks of app/Zandor.rc.in and of the test
 // fixtures' resources, and small ELF objects (64 and 32 bit) holding them.
 #include <cstddef>
 #include <cstdint>

@@ -144,9 +144,18 @@ void TCustomControl::Refresh()
 {
     if (!isVisible())
         return;
-    PaintArea(rect());
-    unpainted_ = QRegion();
-    drawnOutsidePaint_ += rect();
+    // A paint may resize the control (one that fits itself to its content
+    // does so while it paints): paint again at the new size. Only the size
+    // last painted counts as drawn, so a size that never settles still
+    // leaves the rest to the following paint.
+    QRect painted;
+    int passes = 0;
+    do {
+        painted = rect();
+        PaintArea(painted);
+    } while (painted != rect() && ++passes < 3);
+    unpainted_ -= painted;
+    drawnOutsidePaint_ += painted & rect();
     update();
 }
 

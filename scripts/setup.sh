@@ -18,6 +18,8 @@ PACKAGES=(
   libxdamage-dev strace valgrind
   # Qt's xcb platform plugin needs these at run time
   libxcb-cursor0 libxkbcommon-x11-0
+  # packaging and its checks: cpack's DEB generator, validators, lintian
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

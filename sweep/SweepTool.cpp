@@ -1,148 +1,185 @@
 #include "sweep/SweepTool.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <thread>
 
-#include "model/Neuron.h"
-
-const char* const SweepUsage =
-    "usage: zandor-sweep [--current PA] [--window MIN,MAX] [--sweeps N]\n"
-    "Runs the neuron from its initial state and writes one CSV row per 1 ms cycle.\n"
-    "  --current PA      injected current inside the window, 1e-06 to 70 (default 70)\n"
-    "  --window MIN,MAX  stimulus window in ms, 1 <= MIN <= MAX <= 1000 (default 1,1000)\n"
-    "  --sweeps N        number of 1000 ms sweeps, 1 to 1000 (default 1)\n"
-    "  --help            show this text\n";
+#include "sweep/CsvWriter.h"
+#include "sweep/SweepCycle.h"
+#include "sweep/SweepFi.h"
 
 namespace {
 
-// The current slider's range.
-constexpr float CurrentFrom = 1e-6f;
-constexpr float CurrentTo = 70.0f;
-
-template <typename N>
-bool ParseWhole(const std::string& text, N& value)
+std::string Printf(const char* format, double value)
 {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty();
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
 }
 
-std::string Bad(const std::string& option, const std::string& value, const char* why)
+// One line that says where the run broke down and what to try instead.
+std::string NonFiniteMessage(const TSweepOptions& o, const std::string& where, double t, int sweep)
 {
-    return "zandor-sweep: " + option + " '" + value + "': " + why;
+    return "zandor-sweep: " + std::string(o.Cell->Name) + where + ": the state is not finite at t = " +
+           Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt " + Printf("%g", o.Dt) +
+           "); try a smaller --dt, such as " + Printf("%g", double(o.Dt) / 4);
 }
 
-std::string ParseCurrent(const std::string& text, TSweepOptions& o)
+bool Finite(const TCycleRecord& r)
 {
-    double value;
-    if (!ParseWhole(text, value))
-        return Bad("--current", text, "not a number");
-    if (!(value >= double(CurrentFrom) && value <= double(CurrentTo)))
-        return Bad("--current", text, "outside 1e-06 to 70 pA");
-    o.Current = float(value);
-    return {};
+    return std::isfinite(r.NextV) && std::isfinite(r.NextU);
 }
 
-std::string ParseWindow(const std::string& text, TSweepOptions& o)
+int Fail(std::ostream& err, const std::string& message, int code)
 {
-    const auto comma = text.find(',');
-    int lo, hi;
-    if (comma == std::string::npos || !ParseWhole(text.substr(0, comma), lo) || !ParseWhole(text.substr(comma + 1), hi))
-        return Bad("--window", text, "expected MIN,MAX as whole milliseconds");
-    if (lo < 1 || hi > 1000 || lo > hi)
-        return Bad("--window", text, "needs 1 <= MIN <= MAX <= 1000");
-    o.WindowMin = lo;
-    o.WindowMax = hi;
-    return {};
+    err << message << '\n';
+    return code;
 }
 
-std::string ParseSweeps(const std::string& text, TSweepOptions& o)
+// The rows or the spikes of one run; the last sweep's cycles for a picture.
+int WriteRun(const TSweepOptions& o, TCsvWriter& w, std::ostream& err, TSweepPlot* plot)
 {
-    int n;
-    if (!ParseWhole(text, n))
-        return Bad("--sweeps", text, "not a whole number");
-    if (n < 1 || n > 1000)
-        return Bad("--sweeps", text, "outside 1 to 1000");
-    o.Sweeps = n;
-    return {};
+    TCellCycle cycle(*o.Cell, o.Params, o.Dt, o.FixedB);
+    const bool rows = o.Output == TSweepOutput::Rows;
+    w.Text(rows ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
+    std::vector<TPlotCycle> sweepCycles;
+    long long index = 0;
+    for (int sweep = 1; sweep <= o.Sweeps; ++index) {
+        bool wrapped;
+        const TCycleRecord r = cycle.Cycle(o.Current, o.WindowMin, o.WindowMax, wrapped);
+        if (!Finite(r)) {
+            w.Flush();
+            return Fail(err, NonFiniteMessage(o, "", double(index) * o.Dt, sweep), 3);
+        }
+        if (rows) {
+            w.Int(sweep).Char(',').G17(r.DataCnt).Char(',').G9(r.I).Char(',').G9(r.Level).Char(',');
+            w.G9(r.LastV).Char(',').G9(r.NextV).Char(',').G9(r.NextU).Char(',').Char(r.Reset ? '1' : '0').Char('\n');
+        } else if (r.Reset) {
+            w.Int(sweep).Char(',').G9(double(index) * o.Dt).Char('\n');
+        }
+        if (!w.EndRow())
+            return Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
+        if (plot != nullptr) {
+            sweepCycles.push_back({r.DataCnt, r.I, r.LastV, r.NextV});
+            if (wrapped) {
+                plot->Cycles.swap(sweepCycles);
+                sweepCycles.clear();
+            }
+        }
+        sweep += wrapped ? 1 : 0;
+    }
+    if (!w.Flush())
+        return Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
+    return 0;
 }
 
-// Counts the sweeps; draws nothing.
-class TSweepCounter final : public TSimChart {
-public:
-    int Clears = 0;
-    void SetDataColor(TColor) override {}
-    void SetLineWidth(int) override {}
-    void MoveTo(double, double) override {}
-    void DrawTo(double, double) override {}
-    void ClearGraf() override { ++Clears; }
-    void ShowGraf() override {}
-};
+int WriteFi(const TSweepOptions& o, TCsvWriter& w, std::ostream& err)
+{
+    w.Text("current_pA,spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi\n");
+    std::string failure;
+    const bool written = RunFiCurve(o, [&](const TFiRow& row) {
+        if (!row.Finite) {
+            failure = NonFiniteMessage(o, Printf(" at %.9g pA", row.Current), row.FailT, row.FailSweep);
+            return false;
+        }
+        w.G9(row.Current).Char(',').Int(row.Spikes).Char(',');
+        const auto optional = [&](bool has, double value, char end) {
+            if (has)
+                w.G9(value);
+            w.Char(end);
+        };
+        optional(row.OnMs > 0, row.RateHz(), ',');
+        optional(row.Spikes > 0, row.FirstMs, ',');
+        optional(row.Isis > 0, row.MeanIsi, ',');
+        optional(row.Isis > 1, row.CvIsi(), '\n');
+        return w.EndRow();
+    });
+    if (!failure.empty()) {
+        w.Flush();
+        return Fail(err, failure, 3);
+    }
+    if (!written || !w.Flush())
+        return Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
+    return 0;
+}
 
 } // namespace
 
-std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOptions& options)
+std::string CellListing()
 {
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        const auto eq = name.find('=');
-        const bool inlineValue = name.rfind("--", 0) == 0 && eq != std::string::npos;
-        if (inlineValue) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        if (name == "--help" && !inlineValue) {
-            options.Help = true;
-            continue;
-        }
-        if (name != "--current" && name != "--window" && name != "--sweeps")
-            return "zandor-sweep: unknown option '" + args[i] + "' (see --help)";
-        if (!inlineValue) {
-            if (i + 1 >= args.size())
-                return "zandor-sweep: " + name + " needs a value";
-            value = args[++i];
-        }
-        std::string error = name == "--current" ? ParseCurrent(value, options)
-                            : name == "--window" ? ParseWindow(value, options)
-                                                 : ParseSweeps(value, options);
-        if (!error.empty())
-            return error;
+    std::string s = "cell  C      k     vr     vt     vpeak  a      b       c      d      rules\n";
+    for (const TCellType& t : CellTypes()) {
+        const TCellParams& p = t.Params;
+        const std::string b = t.Rule == TCellRule::TC || t.Rule == TCellRule::RTN
+                                  ? Printf("%g", t.BLow) + "/" + Printf("%g", t.BHigh)
+                                  : Printf("%g", p.b);
+        char line[256];
+        std::snprintf(line, sizeof line, "%-5s %-6g %-5g %-6g %-6g %-6g %-6g %-7s %-6g %-6g %s\n", t.Name,
+                      double(p.C), double(p.k), double(p.vr), double(p.vt), double(p.vpeak), double(p.a), b.c_str(),
+                      double(p.c), double(p.d), t.Rules);
+        s += line;
     }
-    return {};
+    return s;
 }
 
-void WriteSweepCsv(const TSweepOptions& options, std::ostream& out)
+std::string SweepUsage()
 {
-    TNeuronModel model;
-    model.Init();
-    TSweepCounter chart;
-    out << "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n";
-    char line[256];
-    while (chart.Clears < options.Sweeps) {
-        const int sweep = chart.Clears + 1;
-        const TCycleRecord r = model.Cycle(options.Current, options.WindowMin, options.WindowMax, chart);
-        // 9 significant digits read back to the same single.
-        std::snprintf(line, sizeof line, "%d,%.17g,%.9g,%.9g,%.9g,%.9g,%.9g,%d\n", sweep, r.DataCnt, double(r.I),
-                      double(r.Level), double(r.LastV), double(r.NextV), double(r.NextU), r.Reset ? 1 : 0);
-        out << line;
-    }
+    return "usage: zandor-sweep [OPTION]...\n"
+           "Runs the window's neuron, or another cell of Izhikevich's simple model, from its\n"
+           "start state through 1000 ms sweeps and writes CSV to standard output: one row per\n"
+           "cycle, or per spike (--spikes), or per current (--fi).\n"
+           "\n"
+           "  --current PA        current inside the stimulus window (default 70); 1e-06 to 70,\n"
+           "                      the window's slider, unless --cell, --param, --dt, --spikes,\n"
+           "                      --fi or --plot is given: then -1000 to 10000\n"
+           "  --window MIN,MAX    stimulus window in ms, 1 <= MIN <= MAX <= 1000 (default 1,1000);\n"
+           "                      outside it the current is 1 pA\n"
+           "  --sweeps N          number of sweeps, 1 to 1000 (default 1)\n"
+           "  --cell NAME         cell type (default RS, the window's cell); see the table below\n"
+           "  --param NAME=VALUE  override C, k, vr, vt, vpeak, a, b, c or d (repeatable);\n"
+           "                      b on TC or RTN replaces the switched b by a constant\n"
+           "  --dt MS             step, 0 < MS <= 1 (default 1); a sweep has 1000/MS + 2 cycles\n"
+           "  --spikes            one row per spike: sweep,t_ms (t from the start of the run)\n"
+           "  --fi FROM:TO:STEP   one row per current: current_pA,spikes,rate_hz,\n"
+           "                      first_spike_ms,mean_isi_ms,cv_isi (spikes inside the window)\n"
+           "  --jobs N            currents simulated in parallel for --fi (default: all cores)\n"
+           "  --plot FILE.png     draw the last sweep on the window's chart into FILE.png\n"
+           "  --list-cells        print the cell table and exit\n"
+           "  -h, --help          show this text and exit\n"
+           "  --version           show the version and exit\n"
+           "\n"
+           "Cells (C pF, k nS/mV, potentials mV, a 1/ms, b nS, d pA; start v = vr, u = 0):\n" +
+           CellListing() +
+           "\n"
+           "Exit status: 0 done; 1 write error; 2 bad command line; 3 the state became not\n"
+           "finite (the rows already written are valid; try a smaller --dt).\n";
 }
 
-int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream& err, TSweepPlot* plot)
+{
+    TCsvWriter w(out, 1 << 18);
+    return options.Output == TSweepOutput::Fi ? WriteFi(options, w, err) : WriteRun(options, w, err, plot);
+}
+
+int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, TSweepPlotter plotter)
 {
     TSweepOptions options;
     const std::string error = ParseSweepOptions(args, options);
-    if (!error.empty()) {
-        err << error << '\n';
-        return 2;
+    if (!error.empty())
+        return Fail(err, error, 2);
+    if (!options.PlotFile.empty() && plotter == nullptr)
+        return Fail(err, "zandor-sweep: --plot is not available in this build", 2);
+    if (options.Help || options.Version || options.ListCells) {
+        TCsvWriter w(out);
+        w.Text(options.Help ? SweepUsage() : options.Version ? "zandor-sweep (Zandor) " ZANDOR_VERSION "\n" : CellListing());
+        return w.Flush() ? 0 : Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
     }
-    if (options.Help) {
-        out << SweepUsage;
-        return 0;
-    }
-    WriteSweepCsv(options, out);
-    out.flush();
-    return out ? 0 : 1;
+    TSweepPlot plot{options.PlotFile, options.Cell, options.Params, options.Current, options.Dt, options.WindowMin,
+                    options.WindowMax, {}};
+    const int code = WriteSweepCsv(options, out, err, options.PlotFile.empty() ? nullptr : &plot);
+    if (code != 0 || options.PlotFile.empty())
+        return code;
+    const std::string plotError = plotter(plot);
+    return plotError.empty() ? 0 : Fail(err, plotError, 1);
 }

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <set>
 
 #include "platform/ColorResolve.h"
+#include "tests/common/PaintChecks.h"
 #include "tests/controls/SliderFixture.h"
 
 namespace {
@@ -273,11 +275,99 @@ TEST(RangeSliderPaint, AThumbMovedBeforeThePendingPaintLeavesNoStalePixels)
     };
     for (const Case& c : cases) {
         PanelSlider p(c.shown);
-        QTest::qWait(20);
+        PaintWatch watch(p.slider);
+        if (c.shown) {
+            ASSERT_TRUE(watch.WaitFor(p.slider->rect())) << c.name << ": the first paint";
+        }
         c.before(p);
+        watch.Reset();
         p.slider->SetMinPosition(500);
-        QTest::qWait(50);
+        ASSERT_TRUE(watch.WaitFor(p.slider->rect())) << c.name << ": the pending paint";
         const QImage shown = p.Pixels();
-        EXPECT_EQ(shown, FullPaint(*p.slider)) << c.name;
+        EXPECT_EQ(ImageDifference(shown, FullPaint(*p.slider)), "") << c.name;
     }
+}
+
+// Every writer that redraws at once leaves, before any event is processed,
+// the surface a full paint of the new state gives, and the new geometry.
+TEST(RangeSliderPaint, EveryWriterRedrawsAtOnceWithTheNewGeometry)
+{
+    struct Row {
+        const char* writer;
+        std::function<void(TmkRangeSlider&)> write;
+        QSize size;
+        TRect ruller;
+        double pixelsPerStep;
+    };
+    const Row rows[] = {
+        {"Min", [](TmkRangeSlider& s) { s.SetMin(101); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 899},
+        {"Max", [](TmkRangeSlider& s) { s.SetMax(500); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 499},
+        {"MinPosition", [](TmkRangeSlider& s) { s.SetMinPosition(300); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
+        {"MaxPosition", [](TmkRangeSlider& s) { s.SetMaxPosition(600); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
+        {"Frequency", [](TmkRangeSlider& s) { s.SetFrequency(25); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
+        {"TickStyle", [](TmkRangeSlider& s) { s.SetTickStyle(rsBottomRight); }, {468, 32}, {13, 6, 455, 17},
+         442.0 / 999},
+        {"ThumbStyle", [](TmkRangeSlider& s) { s.SetThumbStyle(rsArrow); }, {468, 32}, {25, 9, 443, 20},
+         418.0 / 999},
+        // The swap of width and height meets the horizontal minimum width 50.
+        {"Orientation", [](TmkRangeSlider& s) { s.SetOrientation(rsVertical); }, {50, 468}, {9, 13, 20, 455},
+         442.0 / 999},
+        // The handler's length is taken by the paint the writer starts, which
+        // thus widens the control while it paints.
+        {"ruler length from the handler",
+         [](TmkRangeSlider& s) {
+             s.OnGetRullerLength = [](TObject*, int& length) { length = 520; };
+             s.SetFrequency(20);
+         },
+         {546, 32}, {13, 9, 533, 20}, 520.0 / 999},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.writer);
+        PanelSlider p;
+        p.panel->resize(640, 520);
+        TmkRangeSlider& s = *p.slider;
+        PaintWatch watch(&s);
+        ASSERT_TRUE(watch.WaitFor(s.rect())) << "the first paint";
+        row.write(s);
+        EXPECT_EQ(s.size(), row.size);
+        EXPECT_EQ(s.RullerRect(), row.ruller);
+        EXPECT_EQ(s.RullerLength(), std::max(row.ruller.Right - row.ruller.Left, row.ruller.Bottom - row.ruller.Top));
+        EXPECT_DOUBLE_EQ(s.PixelsPerStep(), row.pixelsPerStep);
+        const QImage drawn = s.Surface().copy();
+        EXPECT_EQ(ImageDifference(drawn, FullPaint(s)), "");
+    }
+}
+
+// A ruler-length handler may resize the control while Refresh paints it;
+// once the events are processed, the whole new size shows the new state.
+TEST(RangeSliderPaint, AResizeWhileRefreshPaintsLeavesNoUnpaintedStrip)
+{
+    struct Writer {
+        const char* name;
+        std::function<void(TmkRangeSlider&)> write;
+    };
+    const Writer writers[] = {
+        {"Refresh", [](TmkRangeSlider& s) { s.Refresh(); }},
+        {"Frequency", [](TmkRangeSlider& s) { s.SetFrequency(20); }},
+        {"Max", [](TmkRangeSlider& s) { s.SetMax(900); }},
+        {"TickStyle", [](TmkRangeSlider& s) { s.SetTickStyle(rsBottomRight); }},
+    };
+    for (const Writer& w : writers)
+        for (int length : {520, 300}) {
+            SCOPED_TRACE(testing::Message() << w.name << ", ruler 442 -> " << length);
+            PanelSlider p;
+            p.panel->resize(640, 60);
+            TmkRangeSlider& s = *p.slider;
+            PaintWatch watch(&s);
+            ASSERT_TRUE(watch.WaitFor(s.rect())) << "the first paint";
+            int wanted = s.RullerLength();
+            s.OnGetRullerLength = [&wanted](TObject*, int& v) { v = wanted; };
+            wanted = length;
+            watch.Reset();
+            w.write(s);
+            ASSERT_EQ(s.Width(), length + 2 * 10 + 6);
+            ASSERT_TRUE(watch.WaitFor(s.rect())) << "the paint that follows";
+            const QImage shown = s.Surface().copy();
+            EXPECT_EQ(ImageDifference(shown, FullPaint(s)), "");
+        }
 }

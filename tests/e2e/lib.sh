@@ -7,6 +7,18 @@ CLIENT_H=360
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Runs a command until it succeeds, for at most SECONDS seconds; returns 1 if
+# it never does. Waits are for a condition, so a fault fails with a message
+# instead of running into the test's timeout.
+wait_until() {
+  local limit=$1; shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Starts the program; sets APP_PID, WID, WX, WY and MENU_H (the menu bar's
 # height: the window is the menu bar over a client area of 640 x 360).
 start_app() {
@@ -34,6 +46,15 @@ click_control() { click_client $(($1 + $3 / 2)) $(($2 + $4 / 2)); }
 
 screenshot() { import -window root "$E2E_OUT/$1.png"; }
 
+# Counts the pixels that differ between two screenshots in a screen rectangle (WxH+X+Y).
+pixels_changed() {
+  convert "$E2E_OUT/$1.png" -crop "$3" +repage "$E2E_OUT/$1-crop.png"
+  convert "$E2E_OUT/$2.png" -crop "$3" +repage "$E2E_OUT/$2-crop.png"
+  local n
+  n=$(compare -metric AE "$E2E_OUT/$1-crop.png" "$E2E_OUT/$2-crop.png" null: 2>&1 || true)
+  echo "${n%%.*}"
+}
+
 # Counts the pixels of an exact colour (like 0000FF) in a client rectangle of a screenshot.
 count_colour() {
   local shot=$1 hex=$2 x=$3 y=$4 w=$5 h=$6
@@ -60,6 +81,31 @@ run_at_70pA() {
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
   xdotool key End                  # the current slider has the focus
   click_control 514 299 56 25      # Start
+}
+
+# Opens Help, about; sets AID, the About box's window.
+open_about() {
+  # The menu bar reads File, Options, Help: find the third word by its dark columns.
+  screenshot menu
+  local help_x attempt
+  help_x=$(convert "$E2E_OUT/menu.png" -crop "200x$((MENU_H))+$WX+$WY" +repage -threshold 50% -negate \
+    -scale "200x1!" txt:- | awk -F'[,: ]+' 'NR > 1 && $0 !~ /#000000/ { print $1 }' \
+    | awk 'NR == 1 || $1 > last + 6 { words++ } { last = $1; if (words == 3) { s += $1; n++ } } END { print int(s / n) }')
+  # The menu bar shows that it took the press: the Help title changes its look.
+  help_pressed() {
+    screenshot menu-pressed
+    [ "$(pixels_changed menu menu-pressed "40x$MENU_H+$((WX + help_x - 20))+$WY")" -gt 0 ]
+  }
+  # A slow machine may open the menu after the keys arrive: try a few times.
+  AID=
+  for attempt in 1 2 3; do
+    xdotool mousemove --sync $((WX + help_x)) $((WY + MENU_H / 2)) click 1
+    wait_until 5 help_pressed || echo "attempt $attempt: the Help title did not change"
+    xdotool key Down Return
+    AID=$(timeout 5 xdotool search --sync --onlyvisible --name '^About box:' | head -n 1) && break
+    xdotool key Escape Escape
+  done
+  [ -n "$AID" ] || fail "the About box did not appear"
 }
 
 close_window() { "$XCLOSE" "$1"; }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Without a display the program stops at once with a message that says how to
-# run it, and exit code 1, rather than Qt's abort.
+# run it, and exit code 1, rather than Qt's abort. The command line is read
+# before that: --help and --version work, a bad argument is refused.
 # usage: no_display.sh ZANDOR
 set -uo pipefail
 ZANDOR=$1
 status=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
 # case: environment for the program | what the message must say
 while IFS='|' read -r name setting expected; do
@@ -22,4 +25,35 @@ DISPLAY of no server|DISPLAY=:987|cannot open the display ':987'
 empty DISPLAY|DISPLAY=|DISPLAY is not set
 xcb asked for|QT_QPA_PLATFORM=xcb|DISPLAY is not set
 CASES
+
+# case: arguments | exit code | stdout, exactly | stderr, exactly
+while IFS='|' read -r name args expected_code expected_out expected_err; do
+  out=$(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DISPLAY timeout 10 "$ZANDOR" $args 2>"$tmp/err")
+  code=$?
+  err=$(cat "$tmp/err")
+  if [ "$code" -ne "$expected_code" ] || [[ "$out" != $expected_out ]] || [[ "$err" != $expected_err ]]; then
+    echo "FAIL $name: exit $code, stdout: $out, stderr: $err"
+    status=1
+  else
+    echo "ok   $name"
+  fi
+done <<'CASES'
+help|--help|0|usage: Zandor *--version*|
+help, short|-h|0|usage: Zandor *|
+version|--version|0|Zandor 1.0.0.0|
+version, short, with a display named|-display :987 -v|0|Zandor 1.0.0.0|
+bad option|--bogus|2||Zandor: unknown option '--bogus' (see Zandor --help)
+Qt's -reverse is refused|-reverse|2||Zandor: unknown option '-reverse' (see Zandor --help)
+Qt's -style is refused|-style fusion|2||Zandor: unknown option '-style' (see Zandor --help)
+bad option after --version|--version -reverse|2||Zandor: unknown option '-reverse' (see Zandor --help)
+a file name|notes.txt|2||Zandor: unexpected argument 'notes.txt' (see Zandor --help)
+-display is honoured|-display :987|1||Zandor: cannot open the display ':987'.*
+CASES
+
+# -platform is honoured: on the offscreen platform the program runs without a
+# display until stopped.
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DISPLAY timeout 3 "$ZANDOR" -platform offscreen >/dev/null 2>&1
+code=$?
+if [ "$code" -ne 124 ]; then echo "FAIL -platform offscreen: exit $code, expected to run until stopped"; status=1
+else echo "ok   -platform offscreen runs"; fi
 exit $status

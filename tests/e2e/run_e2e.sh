@@ -19,19 +19,44 @@ MARKER_ROWS="50 100 445 100"   # a band of the data area, across its whole width
 # (13, 9)-(455, 20) holds 1..1000 on 442 pixels; the max thumb is 10 x 22.
 RNG_LEFT=40; RNG_TOP=308
 
+echo "-- command line with a display: no window for --version or a bad option"
+out=$("$ZANDOR" --version) || fail "--version exited with $?"
+[ "$out" = "Zandor 1.0.0.0" ] || fail "--version printed: $out"
+code=0; err=$("$ZANDOR" -reverse 2>&1 >/dev/null) || code=$?
+[ "$code" -eq 2 ] && [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "-reverse: exit $code, stderr: $err"
+if xdotool search --name '^Zandor' >/dev/null; then fail "a window was left open"; fi
+
 start_app
+DATA_CROP="443x237+$((WX + 51))+$((WY + MENU_H + 21))"   # the data area as a screen rectangle
+
+# The chart moves: a screenshot differs from the one named in $1.
+chart_moves_since() { screenshot "$1-next"; [ "$(pixels_changed "$1" "$1-next" "$DATA_CROP")" -gt 0 ]; }
+# The chart stands still: two screenshots in a row are equal.
+chart_still() {
+  screenshot still-next
+  [ "$(pixels_changed still still-next "$DATA_CROP")" -eq 0 ] && return 0
+  mv "$E2E_OUT/still-next.png" "$E2E_OUT/still.png"
+  return 1
+}
+
+echo "-- the window carries the application icon"
+icons=$(xprop -id "$WID" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+echo "_NET_WM_ICON: $icons"
+[[ "$icons" == *"Icon (16 x 16)"*"Icon (48 x 48)"* ]] || fail "no _NET_WM_ICON with 16 and 48 pixel icons"
+[ "$(xprop -id "$WID" WM_CLASS)" = 'WM_CLASS(STRING) = "Zandor", "Zandor"' ] || fail "WM_CLASS is not the desktop entry's StartupWMClass"
 
 echo "-- run: traces and markers"
 click_control $BTN_START
-sleep 1.5
-screenshot running
-blue=$(count_colour running 0000FF $DATA_AREA)
-red=$(count_colour running FF0000 $DATA_AREA)
-teal=$(count_colour running 008080 $CHART)
+traces_drawn() {
+  screenshot running
+  blue=$(count_colour running 0000FF $DATA_AREA)
+  red=$(count_colour running FF0000 $DATA_AREA)
+  teal=$(count_colour running 008080 $CHART)
+  [ "$blue" -gt 50 ] && [ "$red" -gt 50 ] && [ "$teal" -gt 100 ]
+}
+# At least 50 pixels of each trace in the data area, and the markers.
+wait_until 15 traces_drawn || fail "no traces or no markers: blue $blue, red $red, teal $teal"
 echo "blue $blue, red $red, teal $teal"
-[ "$blue" -gt 50 ] || fail "no potential trace in the data area"
-[ "$red" -gt 50 ] || fail "no current trace in the data area"
-[ "$teal" -gt 100 ] || fail "no markers"
 
 echo "-- stimulus window: drag the max thumb, step the min thumb"
 # Grab the max thumb's middle and drag it left by half the ruler: 1000 -> 501.
@@ -45,45 +70,37 @@ xdotool mouseup 1
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 for i in $(seq 10); do xdotool key Right; done
 xdotool key Left
-sleep 0.3   # the running timer repaints the chart
-screenshot markers
-markers=$(columns_with_colour markers 008080 $MARKER_ROWS | tr '\n' ' ')
+# The running timer repaints the markers: they have settled when two
+# screenshots in a row show both moved (from columns 50 and 494) and equal.
+markers=
+markers_settled() {
+  local now
+  screenshot markers
+  now=$(columns_with_colour markers 008080 $MARKER_ROWS | tr '\n' ' ')
+  set -- $now
+  [ $# -eq 2 ] && [ "$1" -gt 50 ] && [ "$2" -lt 494 ] && [ "$now" = "$markers" ] && return 0
+  markers=$now
+  return 1
+}
+wait_until 10 markers_settled || fail "the markers did not settle where the drag and the keys put them: $markers"
 echo "marker columns: $markers"
 
 echo "-- About box while the simulation runs"
-# The menu bar reads File, Options, Help: find the third word by its dark columns.
-screenshot menu
-help_x=$(convert "$E2E_OUT/menu.png" -crop "200x$((MENU_H))+$WX+$WY" +repage -threshold 50% -negate \
-  -scale "200x1!" txt:- | awk -F'[,: ]+' 'NR > 1 && $0 !~ /#000000/ { print $1 }' \
-  | awk 'NR == 1 || $1 > last + 6 { words++ } { last = $1; if (words == 3) { s += $1; n++ } } END { print int(s / n) }')
-# A slow machine may open the menu after the keys arrive: try a few times.
-AID=
-for attempt in 1 2 3; do
-  xdotool mousemove --sync $((WX + help_x)) $((WY + MENU_H / 2)) click 1
-  sleep 0.5
-  xdotool key Down Return
-  AID=$(timeout 5 xdotool search --sync --onlyvisible --name '^About box:' | head -n 1) && break
-  xdotool key Escape Escape
-done
-[ -n "$AID" ] || fail "the About box did not appear"
-screenshot about1
-sleep 0.5
-screenshot about2
-for shot in about1 about2; do
-  convert "$E2E_OUT/$shot.png" -crop "443x237+$((WX + 51))+$((WY + MENU_H + 21))" +repage "$E2E_OUT/$shot-chart.png"
-done
-changed=$(compare -metric AE "$E2E_OUT/about1-chart.png" "$E2E_OUT/about2-chart.png" null: 2>&1 || true)
-echo "chart pixels changed behind the About box: $changed"
-[ "${changed%%.*}" -gt 0 ] || fail "the simulation stopped while the About box was open"
+open_about
+screenshot about
+wait_until 10 chart_moves_since about || fail "the simulation stopped while the About box was open"
 eval "$(xdotool getwindowgeometry --shell "$AID")"
 xdotool mousemove --sync $((X + 134)) $((Y + 285)) click 1   # OK
-sleep 0.3
-if xdotool search --onlyvisible --name '^About box:' >/dev/null; then fail "OK did not hide the About box"; fi
+about_hidden() { ! xdotool search --onlyvisible --name '^About box:' >/dev/null; }
+wait_until 5 about_hidden || fail "OK did not hide the About box"
 
 echo "-- Stop, Resume, close: the program ends with 0"
 click_control $BTN_STOP
+screenshot still
+wait_until 10 chart_still || fail "the chart still moves after Stop"
 click_control $BTN_RESUME
-sleep 0.3
+screenshot resumed
+wait_until 10 chart_moves_since resumed || fail "the chart does not move after Resume"
 close_window "$WID"
 expect_exit_0
 ticks=$(sed -n 's/^ticks: //p' "$E2E_OUT/stderr.txt")

@@ -32,14 +32,18 @@ protected:
     void SetUp() override { model.Init(); }
 
     // Runs cycles until DataCnt wraps; returns the DataCnt of each reset.
+    // Bounded, so a sweep that never wraps fails instead of hanging.
     std::vector<double> ResetsOfOneSweep(float current)
     {
         std::vector<double> resets;
-        do {
+        for (int cycle = 0; cycle < 2000; ++cycle) {
             const TCycleRecord r = model.Cycle(current, 1, 1000, chart);
             if (r.Reset)
                 resets.push_back(r.DataCnt);
-        } while (model.DataCnt != 0);
+            if (model.DataCnt == 0)
+                return resets;
+        }
+        ADD_FAILURE() << "DataCnt did not wrap within 2000 cycles";
         return resets;
     }
 };
@@ -91,7 +95,7 @@ TEST_F(Cycle, SweepRuns1002CyclesAndClearsInTheLast)
     std::vector<double> starts;
     do {
         starts.push_back(model.Cycle(10, 1, 1000, chart).DataCnt);
-    } while (model.DataCnt != 0);
+    } while (model.DataCnt != 0 && starts.size() < 2000);
     ASSERT_EQ(starts.size(), 1002u);
     EXPECT_EQ(starts.front(), 0);
     EXPECT_EQ(starts.back(), 1001);
@@ -113,8 +117,9 @@ TEST_F(Cycle, ResetTimesOfTheFirstTwoSweepsAt70pA)
 TEST_F(Cycle, SpikeSegmentRunsFromBelowPeakToReset)
 {
     model.Cycle(70, 1, 1000, chart);
-    while (model.DataCnt != 103)
+    for (int cycle = 0; cycle < 2000 && model.DataCnt != 103; ++cycle)
         model.Cycle(70, 1, 1000, chart);
+    ASSERT_EQ(model.DataCnt, 103);
     chart.ops.clear();
     const float before = model.LastV;
     model.Cycle(70, 1, 1000, chart);

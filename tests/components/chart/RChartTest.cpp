@@ -11,6 +11,7 @@
 #include "components/RChart.h"
 #include "model/Neuron.h"
 #include "ui/main/uZandorForm.h"
+#include "tests/common/PaintChecks.h"
 #include "tests/common/TestPalette.h"
 
 namespace {
@@ -178,18 +179,18 @@ TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
         TRChart shown;
         shown.setPalette(TestPalette());
         DescribeChart(shown);
+        PaintWatch first(&shown);
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         shown.SetDataColor(clBlue);
         shown.MoveTo(100, 0);
         shown.DrawTo(200, 0);
         shown.ShowGraf();
-        QTest::qWait(50);  // the paints that showing queued
-        PaintLog log;
-        shown.installEventFilter(&log);
+        ASSERT_TRUE(first.WaitFor(shown.rect())) << "the paints that showing queued";
+        PaintWatch log(&shown);
         c.change(shown);
         shown.repaint(0, 0, 20, 20);
-        QTest::qWait(50);
+        log.WaitFor(c.mustShow, 2000);  // the rest of the change, as the exposure queued it
         shown.ShowGraf();
         EXPECT_TRUE(log.painted.contains(c.mustShow));
     }
@@ -222,8 +223,9 @@ TEST_F(Chart, TracesAreBlueAndRedWhereTheCycleDrewThem)
 {
     chart.CrossHair1().Visible = chart.CrossHair2().Visible = false;
     std::vector<TCycleRecord> sweep;
-    while (model.DataCnt <= 1000)
+    while (model.DataCnt <= 1000 && sweep.size() < 2000)
         sweep.push_back(model.Cycle(70, 300, 600, chart));
+    ASSERT_EQ(sweep.size(), 1001u) << "the sweep did not reach 1000 ms";
     const QImage image = chart.Image();
     for (const TCycleRecord& r : sweep) {
         const int x = Column(r.DataCnt);
@@ -337,6 +339,85 @@ TEST_F(Chart, LayersAndMarkersOutsideOneToFourThrow)
     EXPECT_EQ(chart.Scale3X().RangeHigh, 10);
     EXPECT_EQ(chart.Scale3Y().RangeLow, -2);
     EXPECT_EQ(chart.Scale3Y().RangeHigh, 20);
+}
+
+// Each input of the cached image, changed after a ShowGraf: the next
+// ShowGraf shows what a drawing from nothing shows.
+TEST_F(Chart, EveryInputOfTheCachedImageIsFollowedByTheNextShowGraf)
+{
+    struct Row {
+        const char* input;
+        std::function<void(TRChart&)> change;
+    };
+    const Row rows[] = {
+        {"palette",
+         [](TRChart& c) {
+             QPalette p = TestPalette();
+             p.setColor(QPalette::Button, QColor(200, 220, 240));
+             c.setPalette(p);
+         }},
+        {"X range", [](TRChart& c) { c.Scale1X().RangeHigh = 500; }},
+        {"Y range", [](TRChart& c) { c.Scale1Y().RangeLow = -90; }},
+        {"scale shown", [](TRChart& c) { c.Scale2Y().Visible = false; }},
+        {"scale place", [](TRChart& c) { c.Scale2Y().Place = spLeft; }},
+        {"scale caption", [](TRChart& c) { c.Scale1Y().Caption.Text = "mV"; }},
+        {"scale font", [](TRChart& c) { c.Scale1X().Font.Bold = true; }},
+        {"scale ticks", [](TRChart& c) { c.Scale1Y().MinTicks = 8; }},
+        {"scale labels", [](TRChart& c) { c.Scale1X().NumericLabels = false; }},
+        {"margins", [](TRChart& c) { c.Margins().Left = 70; }},
+        {"caption text", [](TRChart& c) { c.Caption().Text = "t (ms)"; }},
+        {"caption place", [](TRChart& c) { c.Caption().Anchor = caTopLeft; }},
+        {"caption font", [](TRChart& c) { c.CaptionFont().PixelSize = 17; }},
+        {"size", [](TRChart& c) { c.resize(500, 340); }},
+        {"shadow style", [](TRChart& c) { c.SetShadowStyle(ssNone); }},
+        {"shadow colour", [](TRChart& c) { c.SetShadowColor(clPurple); }},
+        {"background colour", [](TRChart& c) { c.SetShadowBkgColor(clYellow); }},
+        {"marker position", [](TRChart& c) { c.CrossHair1().PosX = 600; }},
+        {"marker shown", [](TRChart& c) { c.CrossHair2().Visible = false; }},
+        {"marker colour", [](TRChart& c) { c.CrossHair1().Color = clFuchsia; }},
+        {"marker width", [](TRChart& c) { c.CrossHair2().Width = 5; }},
+        {"marker style", [](TRChart& c) { c.CrossHair1().Style = psDash; }},
+        {"marker layer", [](TRChart& c) { c.CrossHair2().Layer = 2; }},
+        {"another marker", [](TRChart& c) { c.CrossHair3() = {clLime, 2, psSolid, 1, 700, true}; }},
+        {"layer range", [](TRChart& c) { c.SetRange(2, 0, -40, 500, 40); }},
+        {"layer scale shown", [](TRChart& c) { c.Scale3Y() = {0, 5, true, spRight, {}, 3, true, {}}; }},
+        {"items cleared and drawn anew",
+         [](TRChart& c) {
+             c.ClearGraf();
+             c.MoveTo(0, -60);
+             c.DrawTo(1000, 20);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        TRChart c;
+        c.setPalette(TestPalette());
+        DescribeChart(c);
+        // The background around the data area is a system colour here, so
+        // that the palette reaches the pixels.
+        c.SetShadowBkgColor(clBtnFace);
+        c.Scale2X() = {0, 2000, false, spBottom, {}, 3, true, {}};
+        c.SetDataColor(clBlue);
+        c.MoveTo(0, -70);
+        c.DrawTo(400, 10);
+        c.SetActiveLayer(2);
+        c.SetDataColor(clRed);
+        c.MoveTo(0, 10);
+        c.DrawTo(300, 60);
+        c.ShowGraf();
+        const QImage before = c.Image().copy();
+        row.change(c);
+        c.ShowGraf();
+        if (ImageDifference(c.Image(), before).empty()) {
+            ADD_FAILURE() << "the change shows nothing";
+            continue;
+        }
+        EXPECT_EQ(ImageDifference(c.Image(), c.RenderFromScratch()), "");
+        // Items added after the change go onto the image of the new state.
+        c.DrawTo(900, 50);
+        c.ShowGraf();
+        EXPECT_EQ(ImageDifference(c.Image(), c.RenderFromScratch()), "") << "after one more item";
+    }
 }
 
 } // namespace

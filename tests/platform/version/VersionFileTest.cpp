@@ -205,6 +205,16 @@ Buf VersionEntryOfRes(const Buf& res)
     return {};
 }
 
+// The resource generated from project(VERSION 1.0.0) is, byte for byte, the
+// one this build always had; the committed seed holds those bytes. A new
+// version changes both on purpose.
+TEST(VersionFile, GeneratedResourceKeepsThisBuildsBytes)
+{
+    const Buf generated = VersionEntryOfRes(ReadAll(FIXTURE_BUILD_RES));
+    ASSERT_FALSE(generated.empty());
+    EXPECT_EQ(generated, ReadAll(QStringLiteral(SEED_DIR "/block-build.bin")));
+}
+
 TEST(VersionFile, StrippedExecutableHoldsTheCompilersBytes)
 {
     QTemporaryDir dir;

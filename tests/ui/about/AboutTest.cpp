@@ -125,10 +125,10 @@ TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
     cycle.setInterval(10);
     QObject::connect(&cycle, &QTimer::timeout, [&] { ++ticks; });
     cycle.start();
-    const auto ticksDuring = [&](int ms) {
+    // The simulation's timer still fires: bounded, so a stalled loop fails.
+    const auto ticksGoOn = [&] {
         const int before = ticks;
-        QTest::qWait(ms);
-        return ticks - before;
+        return QTest::qWaitFor([&] { return ticks > before; }, 5000);
     };
 
     TfrmAbout about(nullptr, FIXTURE_BUILD);
@@ -136,11 +136,11 @@ TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
     EXPECT_TRUE(about.isVisible());
     EXPECT_FALSE(about.isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_GT(ticksDuring(100), 0);
+    EXPECT_TRUE(ticksGoOn()) << "no tick while the box is shown";
 
     QTest::mouseClick(about.OKButton, Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
-    EXPECT_GT(ticksDuring(100), 0);
+    EXPECT_TRUE(ticksGoOn()) << "no tick after OK";
 
     about.move(500, 300);
     EXPECT_EQ(about.ShowVersion(), "1.0.0.0");
@@ -151,7 +151,7 @@ TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
 
     EXPECT_TRUE(about.close());  // the close box
     EXPECT_FALSE(about.isVisible());
-    EXPECT_GT(ticksDuring(100), 0);
+    EXPECT_TRUE(ticksGoOn()) << "no tick after the close box";
 }
 
 }  // namespace

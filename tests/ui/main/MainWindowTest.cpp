@@ -80,7 +80,7 @@ TEST_F(MainWindow, LayoutFollowsTheForm)
     EXPECT_EQ(w->btnStart->geometry(), QRect(514, 0, 56, 25));
     // Wider widens the panel, not the chart; taller lengthens the chart.
     w->resize(w->width() + 100, w->height() + 50);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->pnlControl->width() == 740; }, 5000)) << "no layout after the resize";
     EXPECT_EQ(w->Chart->geometry(), QRect(0, 0, 545, 349));
     EXPECT_EQ(w->pnlControl->geometry(), QRect(0, 349, 740, 61));
 }
@@ -243,11 +243,11 @@ TEST_F(MainWindow, AnExceptionFromAHandlerIsShownAndTheTimerGoesOn)
     w->rngInput->setFocus();
     QTest::keyClick(w->rngInput, Qt::Key_Right);
     const long long ticks = w->TickCount();
-    QTest::qWait(100);
+    const bool ticking = QTest::qWaitFor([&] { return w->TickCount() > ticks; }, 5000);
     app->MessageSink = nullptr;
     EXPECT_EQ(shown, QStringList{"Max <= Min"});
     EXPECT_TRUE(w->tmrCycle->isActive());
-    EXPECT_GT(w->TickCount(), ticks);
+    EXPECT_TRUE(ticking) << "no tick after the exception";
     EXPECT_EQ(w->rngInput->Max(), 1000);
 }
 

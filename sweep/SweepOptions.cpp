@@ -1,0 +1,365 @@
+// The command line: GNU conventions through getopt_long, every value checked
+// before anything is written.
+#include <getopt.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "sweep/SweepTool.h"
+
+namespace {
+
+// The current slider's range, kept for the window's replay.
+constexpr float SliderFrom = 1e-6f;
+constexpr float SliderTo = 70.0f;
+constexpr float CurrentFrom = -1000.0f;
+constexpr float CurrentTo = 10000.0f;
+constexpr long MaxFiCurrents = 1000000;
+constexpr int MaxJobs = 1024;
+
+enum TOptionId {
+    optHelp = 'h',
+    optCurrent = 256,
+    optWindow,
+    optSweeps,
+    optVersion,
+    optCell,
+    optListCells,
+    optParam,
+    optDt,
+    optSpikes,
+    optFi,
+    optJobs,
+    optPlot,
+};
+
+const option LongOptions[] = {
+    {"help", no_argument, nullptr, optHelp},
+    {"version", no_argument, nullptr, optVersion},
+    {"current", required_argument, nullptr, optCurrent},
+    {"window", required_argument, nullptr, optWindow},
+    {"sweeps", required_argument, nullptr, optSweeps},
+    {"cell", required_argument, nullptr, optCell},
+    {"list-cells", no_argument, nullptr, optListCells},
+    {"param", required_argument, nullptr, optParam},
+    {"dt", required_argument, nullptr, optDt},
+    {"spikes", no_argument, nullptr, optSpikes},
+    {"fi", required_argument, nullptr, optFi},
+    {"jobs", required_argument, nullptr, optJobs},
+    {"plot", required_argument, nullptr, optPlot},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string OptionName(int id)
+{
+    for (const option& o : LongOptions)
+        if (o.name != nullptr && o.val == id)
+            return std::string("--") + o.name;
+    return {'-', char(id)};
+}
+
+// Control characters escaped, long text cut: the message stays one line.
+std::string Quote(std::string_view text)
+{
+    constexpr size_t Keep = 60;
+    std::string q = "'";
+    size_t i = 0;
+    for (; i < text.size() && q.size() < Keep; ++i) {
+        const unsigned char ch = text[i];
+        if (ch == '\n')
+            q += "\\n";
+        else if (ch == '\t')
+            q += "\\t";
+        else if (ch == '\\' || ch == '\'')
+            q += {'\\', char(ch)};
+        else if (ch < 0x20 || ch == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", ch);
+            q += hex;
+        } else
+            q += char(ch);
+    }
+    // Cut at a character boundary, not inside a UTF-8 sequence.
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+        q += text[i++];
+    if (i < text.size())
+        q += "...";
+    return q + "'";
+}
+
+std::string Bad(int id, std::string_view value, const std::string& why)
+{
+    return "zandor-sweep: " + OptionName(id) + " " + Quote(value) + ": " + why;
+}
+
+template <typename N>
+std::errc ParseWhole(std::string_view text, N& value)
+{
+    if (text.empty())
+        return std::errc::invalid_argument;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && ptr != text.data() + text.size())
+        return std::errc::invalid_argument;
+    return ec;
+}
+
+// A finite decimal number; the reason when it is not one.
+std::string ParseNumber(std::string_view text, double& value)
+{
+    const std::errc ec = ParseWhole(text, value);
+    if (ec == std::errc::result_out_of_range)
+        return "out of range";
+    if (ec != std::errc())
+        return "not a number";
+    if (!std::isfinite(value))
+        return "not a finite number";
+    return {};
+}
+
+class TParser {
+public:
+    explicit TParser(TSweepOptions& o) : O(o) {}
+    std::string Option(int id, std::string_view value);
+    std::string Finish();
+
+private:
+    TSweepOptions& O;
+    std::string CurrentText;
+    std::vector<std::string> ParamTexts;
+    bool CellChosen = false;
+
+    std::string Current(std::string_view text);
+    std::string Window(std::string_view text);
+    std::string Sweeps(std::string_view text);
+    std::string Cell(std::string_view text);
+    std::string Dt(std::string_view text);
+    std::string Fi(std::string_view text);
+    std::string Jobs(std::string_view text);
+    std::string Param(std::string_view text);
+    std::string CheckCurrent(int id, std::string_view text, float value) const;
+};
+
+std::string TParser::Option(int id, std::string_view value)
+{
+    switch (id) {
+    case optHelp: O.Help = true; return {};
+    case optVersion: O.Version = true; return {};
+    case optListCells: O.ListCells = true; return {};
+    case optCurrent: return Current(value);
+    case optWindow: return Window(value);
+    case optSweeps: return Sweeps(value);
+    case optJobs: return Jobs(value);
+    default: break;
+    }
+    O.Extended = true;
+    switch (id) {
+    case optCell: return Cell(value);
+    case optParam: ParamTexts.emplace_back(value); return {};
+    case optDt: return Dt(value);
+    case optSpikes: O.Output = TSweepOutput::Spikes; return {};
+    case optFi: return Fi(value);
+    case optPlot:
+        if (value.empty())
+            return Bad(optPlot, value, "needs a file name");
+        O.PlotFile = value;
+        return {};
+    default: return "zandor-sweep: internal error: option " + std::to_string(id);
+    }
+}
+
+std::string TParser::Current(std::string_view text)
+{
+    double value;
+    if (std::string why = ParseNumber(text, value); !why.empty())
+        return Bad(optCurrent, text, why);
+    O.Current = float(value);
+    CurrentText = text;
+    return {};
+}
+
+// Checked once every option is read: the range depends on them.
+std::string TParser::CheckCurrent(int id, std::string_view text, float value) const
+{
+    if (!O.Extended) {
+        if (!(double(value) >= double(SliderFrom) && double(value) <= double(SliderTo)))
+            return Bad(id, text, "outside 1e-06 to 70 pA (any of --cell, --dt, --param, --spikes, --fi or --plot "
+                                 "opens -1000 to 10000)");
+        return {};
+    }
+    // A value that rounds to a bound's single is that bound.
+    if (!(value >= CurrentFrom && value <= CurrentTo))
+        return Bad(id, text, "outside -1000 to 10000 pA");
+    return {};
+}
+
+std::string TParser::Window(std::string_view text)
+{
+    const auto comma = text.find(',');
+    int lo, hi;
+    if (comma == std::string_view::npos || ParseWhole(text.substr(0, comma), lo) != std::errc() ||
+        ParseWhole(text.substr(comma + 1), hi) != std::errc())
+        return Bad(optWindow, text, "expected MIN,MAX as whole milliseconds");
+    if (lo < 1 || hi > 1000 || lo > hi)
+        return Bad(optWindow, text, "needs 1 <= MIN <= MAX <= 1000");
+    O.WindowMin = lo;
+    O.WindowMax = hi;
+    return {};
+}
+
+std::string TParser::Sweeps(std::string_view text)
+{
+    int n;
+    const std::errc ec = ParseWhole(text, n);
+    if (ec != std::errc() && ec != std::errc::result_out_of_range)
+        return Bad(optSweeps, text, "not a whole number");
+    if (ec != std::errc() || n < 1 || n > 1000)
+        return Bad(optSweeps, text, "outside 1 to 1000");
+    O.Sweeps = n;
+    return {};
+}
+
+std::string TParser::Jobs(std::string_view text)
+{
+    int n;
+    const std::errc ec = ParseWhole(text, n);
+    if (ec != std::errc() && ec != std::errc::result_out_of_range)
+        return Bad(optJobs, text, "not a whole number");
+    if (ec != std::errc() || n < 1 || n > MaxJobs)
+        return Bad(optJobs, text, "outside 1 to " + std::to_string(MaxJobs));
+    O.Jobs = n;
+    return {};
+}
+
+std::string TParser::Cell(std::string_view text)
+{
+    const TCellType* cell = FindCellType(text);
+    if (cell == nullptr)
+        return Bad(optCell, text, "no such cell (see --list-cells)");
+    O.Cell = cell;
+    CellChosen = true;
+    return {};
+}
+
+std::string TParser::Dt(std::string_view text)
+{
+    double value;
+    if (std::string why = ParseNumber(text, value); !why.empty())
+        return Bad(optDt, text, why);
+    const float dt = float(value);
+    if (!(dt > 0 && dt <= 1))
+        return Bad(optDt, text, "outside (0, 1] ms");
+    O.Dt = dt;
+    return {};
+}
+
+std::string TParser::Fi(std::string_view text)
+{
+    const auto c1 = text.find(':'), c2 = c1 == text.npos ? text.npos : text.find(':', c1 + 1);
+    double from, to, step;
+    if (c2 == text.npos || !ParseNumber(text.substr(0, c1), from).empty() ||
+        !ParseNumber(text.substr(c1 + 1, c2 - c1 - 1), to).empty() || !ParseNumber(text.substr(c2 + 1), step).empty())
+        return Bad(optFi, text, "expected FROM:TO:STEP in pA");
+    if (std::string why = CheckCurrent(optFi, text, float(from)); !why.empty())
+        return why;
+    if (std::string why = CheckCurrent(optFi, text, float(to)); !why.empty())
+        return why;
+    if (!(from <= to && step > 0))
+        return Bad(optFi, text, "needs FROM <= TO and STEP > 0");
+    // A hair of slack so that TO itself is reached despite rounding.
+    const double count = std::floor((to - from) / step + 1e-9) + 1;
+    if (count > double(MaxFiCurrents))
+        return Bad(optFi, text, "more than " + std::to_string(MaxFiCurrents) + " currents");
+    O.FiFrom = from;
+    O.FiStep = step;
+    O.FiCount = long(count);
+    O.Output = TSweepOutput::Fi;
+    return {};
+}
+
+std::string TParser::Param(std::string_view text)
+{
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos)
+        return Bad(optParam, text, "expected NAME=VALUE");
+    const std::string_view name = text.substr(0, eq);
+    double value;
+    if (std::string why = ParseNumber(text.substr(eq + 1), value); !why.empty())
+        return Bad(optParam, text, why);
+    TCellParams& p = O.Params;
+    const struct {
+        const char* name;
+        float* field;
+    } fields[] = {{"C", &p.C},   {"k", &p.k}, {"vr", &p.vr}, {"vt", &p.vt}, {"vpeak", &p.vpeak},
+                  {"a", &p.a},   {"b", &p.b}, {"c", &p.c},   {"d", &p.d}};
+    for (const auto& f : fields) {
+        if (name != f.name)
+            continue;
+        const float single = float(value);
+        if (!std::isfinite(single))
+            return Bad(optParam, text, "out of range");
+        if (f.field == &p.C && !(single > 0))
+            return Bad(optParam, text, "C must be above 0");
+        *f.field = single;
+        if (f.field == &p.b)
+            O.FixedB = true;
+        return {};
+    }
+    return Bad(optParam, text, "unknown parameter (C, k, vr, vt, vpeak, a, b, c, d)");
+}
+
+std::string TParser::Finish()
+{
+    O.Params = O.Cell->Params;  // the parameters follow the cell, whatever the order given
+    for (const std::string& text : ParamTexts)
+        if (std::string error = Param(text); !error.empty())
+            return error;
+    if (!CurrentText.empty())
+        if (std::string error = CheckCurrent(optCurrent, CurrentText, O.Current); !error.empty())
+            return error;
+    if (O.Output == TSweepOutput::Fi && !O.PlotFile.empty())
+        return "zandor-sweep: --plot draws one run; it does not go with --fi";
+    return {};
+}
+
+} // namespace
+
+std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOptions& options)
+{
+    std::vector<std::string> copies;
+    copies.reserve(args.size() + 1);
+    copies.emplace_back("zandor-sweep");
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : copies)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    TParser parser(options);
+    // getopt keeps its place in globals: 0 starts it afresh. "+" stops at the
+    // first operand, ":" reports a missing value apart from an unknown option.
+    optind = 0;
+    opterr = 0;
+    const int argc = int(argv.size() - 1);
+    for (;;) {
+        const int id = getopt_long(argc, argv.data(), "+:h", LongOptions, nullptr);
+        if (id == -1)
+            break;
+        if (id == ':')
+            return "zandor-sweep: " + OptionName(optopt) + " needs a value";
+        if (id == '?') {
+            const std::string arg = argv[optind - 1];
+            if (arg.rfind("--", 0) != 0)
+                return "zandor-sweep: unknown option " + Quote(std::string{'-', char(optopt)}) + " (see --help)";
+            if (optopt != 0)  // a known long option given a value it does not take
+                return "zandor-sweep: " + OptionName(optopt) + " takes no value";
+            return "zandor-sweep: unknown option " + Quote(arg) + " (see --help)";
+        }
+        if (std::string error = parser.Option(id, optarg != nullptr ? optarg : ""); !error.empty())
+            return error;
+    }
+    if (optind < argc)
+        return "zandor-sweep: unexpected argument " + Quote(argv[optind]) + " (see --help)";
+    return parser.Finish();
+}

@@ -1,0 +1,101 @@
+#include "sweep/SweepPlot.h"
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "components/RChart.h"
+#include "ui/main/uZandorForm.h"
+
+namespace {
+
+// The potential's scale: the cell's rest and peak and whatever the sweep
+// reached, out to round tens.
+void FitPotentialScale(TRChart& chart, const TSweepPlot& plot)
+{
+    double lo = std::min(plot.Params.vr, plot.Params.c), hi = plot.Params.vpeak;
+    for (const TPlotCycle& c : plot.Cycles) {
+        lo = std::min({lo, double(c.LastV), double(c.NextV)});
+        hi = std::max({hi, double(c.LastV), double(c.NextV)});
+    }
+    chart.SetRange(1, 0, std::floor((lo - 5) / 10) * 10, 1000, std::ceil(hi / 10) * 10);
+}
+
+// The current's scale reaches from 0 (or the current, when negative) to the
+// current, rounded; the window's 0 to 70 for its top value.
+void FitCurrentScale(TRChart& chart, const TSweepPlot& plot)
+{
+    const double I = plot.Current;
+    const double lo = I < 0 ? -RoundUpBound(-I) : 0;
+    const double hi = I > 1 ? RoundUpBound(I) : 1;
+    chart.SetRange(2, 0, lo, 1000, hi);
+}
+
+void Draw(TRChart& chart, const TSweepPlot& plot)
+{
+    const double tau = plot.Tau;
+    for (const TPlotCycle& c : plot.Cycles) {
+        const double x0 = c.DataCnt - tau;
+        chart.SetActiveLayer(2);
+        chart.SetDataColor(clRed);
+        chart.SetLineWidth(2);
+        chart.MoveTo(x0, c.I);
+        chart.DrawTo(c.DataCnt, c.I);
+        chart.SetActiveLayer(1);
+        chart.SetDataColor(clBlue);
+        chart.SetLineWidth(1);
+        chart.MoveTo(x0, c.LastV);
+        chart.DrawTo(c.DataCnt, c.NextV);
+    }
+}
+
+QImage Render(const TSweepPlot& plot)
+{
+    TRChart chart;
+    DescribeChart(chart);
+    FitPotentialScale(chart, plot);
+    FitCurrentScale(chart, plot);
+    chart.CrossHair1().PosX = plot.WindowMin;
+    chart.CrossHair2().PosX = plot.WindowMax;
+    chart.Caption().Text = QStringLiteral("%1 cell, %2 pA      %3")
+                               .arg(QString::fromLatin1(plot.Cell->Name))
+                               .arg(double(plot.Current), 0, 'g', 6)
+                               .arg(chart.Caption().Text);
+    Draw(chart, plot);
+    chart.ShowGraf();
+    return chart.Image();
+}
+
+} // namespace
+
+double RoundUpBound(double x)
+{
+    const double step = std::pow(10.0, std::floor(std::log10(x))) / 2;
+    return std::ceil(x / step - 1e-9) * step;
+}
+
+std::string WriteSweepPlot(const TSweepPlot& plot)
+{
+    // The chart is a widget: it needs an application, never a display.
+    std::unique_ptr<QApplication> app;
+    static int argc = 1;
+    static char name[] = "zandor-sweep";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Notes such as the missing XDG_RUNTIME_DIR are not the user's
+        // business here; stderr keeps one line per failure.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "zandor-sweep: %s\n", qPrintable(text));
+        });
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    if (!Render(plot).save(QString::fromLocal8Bit(plot.File.c_str()), "PNG"))
+        return "zandor-sweep: --plot: cannot write '" + plot.File + "'";
+    return {};
+}

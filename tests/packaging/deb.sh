@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# cpack -G DEB into a temporary folder, then checks the package without
+# installing it: its fields, its listing, its extracted programs, lintian.
+# usage: deb.sh BUILD SRC ID VERSION VERSION4
+set -euo pipefail
+BUILD=$1 SRC=$2 ID=$3 VERSION=$4 VERSION4=$5
+source "$(dirname "$0")/lib.sh"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack"; }
+deb=$tmp/zandor_${VERSION}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$tmp")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = zandor ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$VERSION" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = science ] || fail "Section: $(field Section)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[[ "$(field Depends)" == *libqt6widgets6* ]] || fail "Depends not from dpkg-shlibdeps: $(field Depends)"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no extended description"
+dpkg-deb -I "$deb"
+
+# Every file under usr/, nothing elsewhere.
+listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+grep -v '^\./usr/' <<<"$listing" && fail "files outside usr/"
+grep -qx '\./usr/bin/Zandor' <<<"$listing" || fail "the listing has no ./usr/bin/Zandor"
+dpkg-deb -x "$deb" "$tmp/root"
+check_tree "$tmp/root/usr"
+
+# lintian fails on errors; its warnings are printed for the record.
+code=0; report=$(lintian --fail-on error "$deb" 2>&1) || code=$?
+grep -v 'running with root privileges' <<<"$report" || true
+[ "$code" -eq 0 ] || fail "lintian reports an error"
+echo "ok   $(basename "$deb")"

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <streambuf>
+
+#include "tests/sweep/SweepRunTest.h"
+
+namespace {
+
+// --fi's counts, latency and mean interval, recomputed from --spikes.
+TEST(SweepOutputs, FiRowsAgreeWithTheSpikesOfTheSameRuns)
+{
+    const std::vector<std::string> common{"--window", "200,800", "--sweeps", "2"};
+    for (const char* cell : {"RS", "CH", "LTS"}) {
+        auto fiArgs = common;
+        fiArgs.insert(fiArgs.end(), {"--cell", cell, "--fi", "0:400:100"});
+        const TToolRun fi = RunSweep(fiArgs);
+        ASSERT_EQ(fi.code, 0) << fi.err;
+        const auto rows = SplitLines(fi.out);
+        ASSERT_EQ(rows.size(), 6u);
+        EXPECT_EQ(rows[0], "current_pA,spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi");
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const auto f = SplitFields(rows[i]);
+            ASSERT_EQ(f.size(), 6u) << rows[i];
+            auto spikeArgs = common;
+            spikeArgs.insert(spikeArgs.end(), {"--cell", cell, "--current", f[0], "--spikes"});
+            const auto spikes = SplitLines(RunSweep(spikeArgs).out);
+            // Sweep s starts at (s - 1) * 1002 ms of the run at --dt 1.
+            std::vector<std::vector<double>> inWindow(2);
+            for (size_t j = 1; j < spikes.size(); ++j) {
+                const auto s = SplitFields(spikes[j]);
+                const int sweep = std::stoi(s[0]);
+                const double x = std::stod(s[1]) - (sweep - 1) * 1002.0;
+                if (x > 200 && x < 800)
+                    inWindow[size_t(sweep - 1)].push_back(x);
+            }
+            const size_t count = inWindow[0].size() + inWindow[1].size();
+            SCOPED_TRACE(std::string(cell) + " " + rows[i]);
+            EXPECT_EQ(f[1], std::to_string(count));
+            EXPECT_NEAR(std::stod(f[2]), count / (2 * 0.599), 1e-6);  // cycles 201..799
+            if (count == 0) {
+                EXPECT_EQ(f[3] + f[4] + f[5], "");
+                continue;
+            }
+            const auto& first = inWindow[0].empty() ? inWindow[1] : inWindow[0];
+            EXPECT_DOUBLE_EQ(std::stod(f[3]), first[0] - 200);
+            double sum = 0;
+            size_t n = 0;
+            for (const auto& sweep : inWindow)
+                for (size_t j = 1; j < sweep.size(); ++j, ++n)
+                    sum += sweep[j] - sweep[j - 1];
+            if (n > 0) {
+                EXPECT_NEAR(std::stod(f[4]), sum / double(n), 1e-6);
+            }
+            EXPECT_EQ(f[5].empty(), n < 2);
+        }
+    }
+}
+
+TEST(SweepOutputs, JobsDoNotChangeTheOutput)
+{
+    const std::vector<std::string> args{"--cell", "IB", "--fi", "-1000:2000:7.5"};
+    auto one = args, two = args;
+    one.insert(one.end(), {"--jobs", "1"});
+    two.insert(two.end(), {"--jobs=2"});
+    const TToolRun a = RunSweep(one), b = RunSweep(two);
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(SplitLines(a.out).size(), 1u + 401);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.out, RunSweep(args).out);
+}
+
+TEST(SweepOutputs, NonFiniteStateStopsWithExit3AndValidRows)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--cell", "FS", "--current", "150"}, "FS"},
+        {{"--cell", "FS", "--current", "150", "--dt", "0.5", "--spikes"}, "--dt 0.5"},
+        {{"--cell", "FS", "--fi", "0:300:50", "--jobs", "2"}, "FS at 100 pA"},
+    };
+    for (const auto& c : cases) {
+        const TToolRun r = RunSweep(c.args);
+        EXPECT_EQ(r.code, 3) << c.mentions;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("smaller --dt"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const auto lines = SplitLines(r.out);
+        ASSERT_GE(lines.size(), 2u) << "the rows before the failure are kept";
+        for (size_t i = 1; i < lines.size(); ++i)
+            for (const std::string& f : SplitFields(lines[i]))
+                EXPECT_TRUE(f.empty() || std::isfinite(std::stod(f))) << lines[i];
+    }
+    EXPECT_EQ(RunSweep({"--cell", "FS", "--current", "150", "--dt", "0.25"}).code, 0);
+}
+
+TEST(SweepOutputs, BadNewInputWritesOneLineAndExits2)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string mentions;
+    } cases[] = {
+        {{"--current", "1\n2"}, "'1\\n2'"},
+        {{"--current", "1e400"}, "out of range"},
+        {{"--current", "100"}, "1e-06 to 70"},  // the window's range without a new option
+        {{"--cell", "RS", "--current", "10000.01"}, "-1000 to 10000"},
+        {{"--cell", "RS", "--current", "-1000.5"}, "-1000 to 10000"},
+        {{"--current", std::string(300, '7')}, "..."},
+        {{"--cell", "XY"}, "--cell 'XY'"},
+        {{"--cell", "rs"}, "--cell 'rs'"},
+        {{"--param", "C=0"}, "C must be above 0"},
+        {{"--param", "C=-1"}, "C must be above 0"},
+        {{"--param", "a=inf"}, "--param 'a=inf'"},
+        {{"--param", "a=nan"}, "--param 'a=nan'"},
+        {{"--param", "d=1e39"}, "--param 'd=1e39'"},
+        {{"--param", "tau=1"}, "unknown parameter"},
+        {{"--param", "k"}, "NAME=VALUE"},
+        {{"--dt", "0"}, "--dt '0'"},
+        {{"--dt", "1.5"}, "--dt '1.5'"},
+        {{"--dt", "-0.1"}, "--dt '-0.1'"},
+        {{"--dt", "1e-50"}, "--dt '1e-50'"},
+        {{"--fi", "1:2"}, "FROM:TO:STEP"},
+        {{"--fi", "5:1:1"}, "FROM <= TO"},
+        {{"--fi", "0:10:0"}, "STEP > 0"},
+        {{"--fi", "0:20000:1"}, "-1000 to 10000"},
+        {{"--fi", "-1000:10000:0.001"}, "more than"},
+        {{"--jobs", "0"}, "--jobs '0'"},
+        {{"--plot", ""}, "--plot ''"},
+        {{"--fi", "0:10:1", "--plot", "x.png"}, "--plot"},
+        {{"--spikes=1"}, "--spikes takes no value"},
+        {{"--dt"}, "--dt needs a value"},
+        {{"-q"}, "'-q'"},
+        {{"stray"}, "'stray'"},
+        {{"--", "--help"}, "'--help'"},
+    };
+    for (const auto& c : cases) {
+        const TToolRun r = RunSweep(c.args);
+        EXPECT_EQ(r.code, 2) << c.mentions;
+        EXPECT_EQ(r.out, "") << c.mentions;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(SweepOutputs, AcceptsTheNewRangeEndsAndGnuForms)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--cell", "RS", "--current", "-1000"},
+             {"--cell", "RS", "--current", "10000.0001"},  // rounds to 10000's single
+             {"--cell", "RS", "--current", "-1000.00001"},
+             {"--dt", "1"},
+             {"--dt", "1e-3"},
+             {"--cur", "5"},  // an unambiguous abbreviation
+             {"--fi", "-1000:10000:1"},
+             {"-h"}}) {
+        TSweepOptions o;
+        EXPECT_EQ(ParseSweepOptions(args, o), "") << args[0] << " " << args.back();
+    }
+}
+
+TEST(SweepOutputs, HelpVersionAndCellList)
+{
+    const TToolRun help = RunSweep({"-h"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* text : {"--fi FROM:TO:STEP", "--plot", "RTN", "670", "Exit status"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    const TToolRun version = RunSweep({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("zandor-sweep (Zandor) ", 0), 0u) << version.out;
+    const auto cells = SplitLines(RunSweep({"--list-cells"}).out);
+    ASSERT_EQ(cells.size(), 8u);
+    EXPECT_EQ(cells[5].substr(0, 3), "FS ");
+}
+
+// A sink that takes `room` bytes and then fails, counting the attempts.
+class TFullBuf : public std::streambuf {
+public:
+    explicit TFullBuf(std::streamsize room) : Room(room) {}
+    int Writes = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        ++Writes;
+        const std::streamsize taken = std::min(n, Room);
+        Room -= taken;
+        return taken;
+    }
+    int overflow(int) override { return ++Writes, Room > 0 ? (--Room, 0) : traits_type::eof(); }
+
+private:
+    std::streamsize Room;
+};
+
+TEST(SweepOutputs, WriteErrorStopsAtTheFirstFailedWriteWithExit1)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--sweeps", "1000"}, {"--help"}, {"--list-cells"}, {"--fi", "-1000:10000:1"}}) {
+        TFullBuf buf(100);
+        std::ostream out(&buf);
+        std::ostringstream err;
+        EXPECT_EQ(RunSweepTool(args, out, err), 1) << args[0];
+        const std::string message = err.str();
+        EXPECT_NE(message.find("write error"), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+        EXPECT_EQ(buf.Writes, 1) << args[0];
+    }
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the tool in-process, as the sweep tests drive it.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sweep/SweepTool.h"
+
+struct TToolRun {
+    int code;
+    std::string out, err;
+};
+
+inline TToolRun RunSweep(const std::vector<std::string>& args, TSweepPlotter plotter = nullptr)
+{
+    std::ostringstream out, err;
+    const int code = RunSweepTool(args, out, err, plotter);
+    return {code, out.str(), err.str()};
+}
+
+inline std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> SplitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ','))
+        fields.push_back(field);
+    if (!line.empty() && line.back() == ',')
+        fields.emplace_back();
+    return fields;
+}
