@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
+#include <optional>
 
 #include "components/ChartGeometry.h"
 #include "platform/Fonts.h"
@@ -97,14 +98,13 @@ void TChartPainter::DrawScale(QPainter& p, const TChartScale& scale, QRect area,
     }
 }
 
-QRect TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen) const
+void TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen,
+                              std::vector<QRect>* touched) const
 {
-    QRect changed;
     if (first == last)
-        return changed;
+        return;
     const QRect area = ChartDataArea(image.size(), FLook.Margins);
-    QPainter p(&image);
-    p.setClipRect(area);
+    std::optional<QPainter> p;
     TColor color = first->Color;
     int width = -1;
     for (const TChartItem* item = first; item != last; ++item) {
@@ -119,17 +119,25 @@ QRect TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TCh
         if (!mx.Valid() || !my.Valid()
             || !ClipSegment(x0, y0, x1, y1, sx.RangeLow, sy.RangeLow, sx.RangeHigh, sy.RangeHigh))
             continue;
+        if (!p) {
+            p.emplace(&image);
+            p->setClipRect(area);
+        }
         if (item->Color != color || item->Width != width) {
             color = item->Color;
             width = item->Width;
-            p.setPen(QPen(Resolve(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p->setPen(QPen(Resolve(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         }
         const QPoint a(mx.ToPixel(x0), my.ToPixel(y0)), b(mx.ToPixel(x1), my.ToPixel(y1));
-        p.drawLine(a, b);
-        // A square cap reaches half the width past each end.
-        changed |= QRect(a, b).normalized().adjusted(-width, -width, width, width);
+        p->drawLine(a, b);
+        // A square cap reaches half the width past each end, and aliased
+        // rounding of a slanted wide pen up to half the width more.
+        if (touched) {
+            const QRect r = QRect(a, b).normalized().adjusted(-width, -width, width, width) & area;
+            if (!r.isEmpty())
+                touched->push_back(r);
+        }
     }
-    return changed & area;
 }
 
 void TChartPainter::DrawCrossHairs(QImage& image, const TCrossHairs& hairs) const

@@ -20,8 +20,13 @@ public:
     TChartPainter(const TChartLook& look, const QPalette& palette);
 
     void DrawBackground(QImage& image) const;
-    // Returns the pixels it may have changed.
-    QRect DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen) const;
+    // Appends to touched, when given, a rectangle for each segment drawn:
+    // together they hold every pixel it changed. Begins a painter only when
+    // a segment is drawn.
+    void DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen,
+                   std::vector<QRect>* touched = nullptr) const;
+    // Opaque lines: on a transparent image they leave exactly the pixels
+    // they cover on any other.
     void DrawCrossHairs(QImage& image, const TCrossHairs& hairs) const;
 
     // All three stages into a new image of the given size.

@@ -6,29 +6,87 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "components/ChartGeometry.h"
 #include "components/ChartPainter.h"
 #include "components/RChartAccessible.h"
 
-// The background with every item drawn so far, and what it was drawn for.
+// The chart in three layers: the background (frame, scales, captions), the
+// trace (background and every item drawn so far) and the markers on their
+// own transparent layer. The shown image is the trace with the markers over
+// it, brought up to date only where something changed.
 struct TRChart::TCache {
+    QImage Background;
     QImage Trace;
     TChartLook Look;
     qint64 PaletteKey = 0;
+    bool Valid = false;
     std::size_t Drawn = 0;  // items already on Trace
     TChartPen Pen;          // pen after the last drawn item
-    bool Valid = false;
-    TCrossHairs ShownHairs; // markers on the image as it stands
+    bool Cleared = false;   // the items on Trace were cleared since
+    // The pixels the items on Trace cover, as DrawItems reported them; past
+    // MaxTouched only their bounding box is kept.
+    std::vector<QRect> Touched;
+    QRect TouchedBox;
+    QImage Marks;                 // the markers alone, on transparent
+    std::vector<int> MarkColumns; // columns of Marks with a marker pixel, ascending
+    TCrossHairs ShownHairs;       // markers on Marks
     bool ImageValid = false;
+    std::vector<QRect> Fresh;     // this render's new segments
 };
 
 namespace {
-// Same-format images of one size.
+constexpr std::size_t MaxTouched = 8192;
+
+// Same-format RGB32 images of one size.
 void CopyPixels(const QImage& from, QImage& to, QRect r)
 {
     r &= from.rect();
+    if (r.isEmpty())
+        return;
+    const qsizetype fromLine = from.bytesPerLine(), toLine = to.bytesPerLine();
+    const uchar* src = from.constBits() + r.top() * fromLine + r.left() * 4;
+    uchar* dst = to.bits() + r.top() * toLine + r.left() * 4;
     const std::size_t bytes = std::size_t(r.width()) * 4;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4, bytes);
+    for (int y = r.top(); y <= r.bottom(); ++y, src += fromLine, dst += toLine)
+        std::memcpy(dst, src, bytes);
+}
+
+// The columns of r that hold a pixel that is not transparent.
+std::vector<int> MarkedColumns(const QImage& marks, QRect r)
+{
+    r &= marks.rect();
+    std::vector<int> columns;
+    if (r.isEmpty())
+        return columns;
+    std::vector<unsigned char> any(std::size_t(r.width()), 0);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(marks.constScanLine(y)) + r.left();
+        for (int i = 0; i < r.width(); ++i)
+            any[std::size_t(i)] |= qAlpha(line[i]) != 0;
+    }
+    for (int i = 0; i < r.width(); ++i)
+        if (any[std::size_t(i)])
+            columns.push_back(r.left() + i);
+    return columns;
+}
+
+// Puts the marker pixels of r on the image: markers are opaque, so a pixel
+// of Marks is either left alone or taken whole.
+void OverlayMarks(const QImage& marks, const std::vector<int>& columns, QImage& to, QRect r)
+{
+    r &= marks.rect();
+    if (r.isEmpty())
+        return;
+    const auto first = std::lower_bound(columns.begin(), columns.end(), r.left());
+    if (first == columns.end() || *first > r.right())
+        return;
+    const qsizetype fromLine = marks.bytesPerLine() / 4, toLine = to.bytesPerLine() / 4;
+    const QRgb* src = reinterpret_cast<const QRgb*>(marks.constBits()) + r.top() * fromLine;
+    QRgb* dst = reinterpret_cast<QRgb*>(to.bits()) + r.top() * toLine;
+    for (auto x = first; x != columns.end() && *x <= r.right(); ++x)
+        for (int y = 0; y < r.height(); ++y)
+            if (const QRgb m = src[y * fromLine + *x]; qAlpha(m) != 0)
+                dst[y * toLine + *x] = m;
 }
 
 // Layers and markers count from 1.
@@ -95,7 +153,7 @@ void TRChart::DrawTo(double x, double y) { Append(ciDrawTo, x, y); }
 void TRChart::ClearGraf()
 {
     FItems.clear();  // keeps the capacity: a new sweep allocates nothing
-    FCache->Valid = false;
+    FCache->Cleared = true;
     if (FAutoRedraw)
         ShowGraf();
 }
@@ -104,56 +162,95 @@ void TRChart::ShowGraf()
 {
     // Only what changed goes to the screen, at once: a whole-chart flush
     // every 10 ms tick cost several percent of a core under X, and a queued
-    // update one more pass of the event loop per tick.
-    const QRect changed = Render();
+    // update one more pass of the event loop per tick. A region of the small
+    // rectangles each segment touched, not their bounding box: the red and
+    // the blue segment of a tick lie far apart.
+    const QRegion changed = Render();
     if (!changed.isEmpty())
         repaint(changed);
 }
 
-QRect TRChart::Render()
+QRegion TRChart::Render()
 {
     TCache& c = *FCache;
     const QPalette& pal = palette();
     const TChartPainter painter(FLook, pal);
+    const QRect area = ChartDataArea(size(), FLook.Margins);
     if (!c.Valid || c.Trace.size() != size() || !(c.Look == FLook) || c.PaletteKey != pal.cacheKey()) {
-        if (c.Trace.size() != size())
+        if (c.Trace.size() != size()) {
+            c.Background = QImage(size(), QImage::Format_RGB32);
             c.Trace = QImage(size(), QImage::Format_RGB32);
-        if (c.Trace.isNull())
+            c.Marks = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        }
+        if (c.Trace.isNull() || c.Background.isNull() || c.Marks.isNull())
             return {};
-        painter.DrawBackground(c.Trace);
+        painter.DrawBackground(c.Background);
+        // Its own buffer: a shared one would be copied at the first drawing.
+        std::memcpy(c.Trace.bits(), c.Background.constBits(), std::size_t(c.Background.sizeInBytes()));
         c.Look = FLook;
         c.PaletteKey = pal.cacheKey();
         c.Drawn = 0;
         c.Pen = {};
+        c.Cleared = false;
+        c.Touched.clear();
+        c.TouchedBox = {};
         c.Valid = true;
         c.ImageValid = false;
     }
-    QRect items;
+    QRegion changed;
+    if (c.Cleared) {
+        // Only the items' own pixels go back to the background.
+        for (const QRect& r : c.Touched) {
+            CopyPixels(c.Background, c.Trace, r);
+            changed += r;
+        }
+        if (c.Touched.size() >= MaxTouched) {
+            CopyPixels(c.Background, c.Trace, c.TouchedBox);
+            changed += c.TouchedBox;
+        }
+        c.Touched.clear();
+        c.TouchedBox = {};
+        c.Drawn = 0;
+        c.Pen = {};
+        c.Cleared = false;
+    }
+    c.Fresh.clear();
     if (c.Drawn < FItems.size()) {
-        items = painter.DrawItems(c.Trace, FItems.data() + c.Drawn, FItems.data() + FItems.size(), c.Pen);
+        painter.DrawItems(c.Trace, FItems.data() + c.Drawn, FItems.data() + FItems.size(), c.Pen, &c.Fresh);
         c.Drawn = FItems.size();
+        for (const QRect& r : c.Fresh) {
+            changed += r;
+            c.TouchedBox |= r;
+            if (c.Touched.size() < MaxTouched)
+                c.Touched.push_back(r);
+        }
     }
     if (FImage.size() != c.Trace.size() || FImage.format() != c.Trace.format()) {
         FImage = QImage(c.Trace.size(), c.Trace.format());
         c.ImageValid = false;
     }
-    // Markers are drawn opaque over the trace, so drawing them again over the
-    // whole image after copying only the new trace pixels gives the same
-    // pixels as copying everything.
-    if (c.ImageValid && c.ShownHairs == FCrossHairs) {
-        if (items.isEmpty())
-            return {};
-        CopyPixels(c.Trace, FImage, items);
-        painter.DrawCrossHairs(FImage, FCrossHairs);
-        return items;
+    if (!c.ImageValid || !(c.ShownHairs == FCrossHairs)) {
+        // The columns the markers leave and the columns they take.
+        std::vector<int> columns = std::move(c.MarkColumns);
+        c.Marks.fill(Qt::transparent);
+        painter.DrawCrossHairs(c.Marks, FCrossHairs);
+        c.ShownHairs = FCrossHairs;
+        c.MarkColumns = MarkedColumns(c.Marks, area);
+        columns.insert(columns.end(), c.MarkColumns.begin(), c.MarkColumns.end());
+        if (!c.ImageValid) {
+            std::memcpy(FImage.bits(), c.Trace.constBits(), std::size_t(c.Trace.sizeInBytes()));
+            OverlayMarks(c.Marks, c.MarkColumns, FImage, FImage.rect());
+            c.ImageValid = true;
+            return FImage.rect();
+        }
+        for (int x : columns)
+            changed += QRect(x, area.top(), 1, area.height());
     }
-    // Copy into the image's own buffer: assigning would share it and make
-    // the next marker drawing allocate a fresh one.
-    std::memcpy(FImage.bits(), c.Trace.constBits(), std::size_t(c.Trace.sizeInBytes()));
-    painter.DrawCrossHairs(FImage, FCrossHairs);
-    c.ShownHairs = FCrossHairs;
-    c.ImageValid = true;
-    return FImage.rect();
+    for (const QRect& r : changed) {
+        CopyPixels(c.Trace, FImage, r);
+        OverlayMarks(c.Marks, c.MarkColumns, FImage, r);
+    }
+    return changed;
 }
 
 QImage TRChart::RenderFromScratch() const
@@ -166,9 +263,10 @@ void TRChart::paintEvent(QPaintEvent* event)
 {
     // What this paint renders but does not cover must reach the screen too:
     // the next ShowGraf sends only what changes after it.
-    const QRegion rest = QRegion(Render()) - event->region();
+    const QRegion rest = Render() - event->region();
     if (!rest.isEmpty())
         update(rest);
     QPainter p(this);
-    p.drawImage(event->rect(), FImage, event->rect());
+    for (const QRect& r : event->region())
+        p.drawImage(r, FImage, r);
 }

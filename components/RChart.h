@@ -110,5 +110,5 @@ private:
 
     void Append(TChartItemKind kind, double x, double y);
     // Brings the shown image up to date; returns the part of it that changed.
-    QRect Render();
+    QRegion Render();
 };

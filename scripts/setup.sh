@@ -13,8 +13,6 @@ RUN_PACKAGES=(
   fontconfig fonts-dejavu-core fonts-liberation2
   # Qt's xcb platform plugin needs these at run time
   libxcb-cursor0 libxkbcommon-x11-0
-  # packaging and its checks: cpack's DEB generator, validators, lintian
-  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 PACKAGES=(
@@ -27,6 +25,10 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # real X server for end-to-end tests and screenshots
   xvfb xauth xdotool imagemagick x11-utils
+  # scripts/measure.sh: the first-frame timer, X traffic and instruction counts
+  libxdamage-dev strace valgrind
+  # packaging and its checks: cpack's DEB generator, validators, lintian
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 if [ "${1:-}" = "--run" ]; then

@@ -5,5 +5,6 @@ if [ -z "${ZANDOR_IN_XVFB:-}" ]; then
   bash scripts/build.sh >/dev/null
   exec env ZANDOR_IN_XVFB=1 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
 fi
-ZANDOR=$PWD/build/app/Zandor XCLOSE=$PWD/build/tests/e2e/xclose ZANDOR_FORM=$PWD/build/tests/e2e/zandor-form
+# ZANDOR may name another build of the program, e.g. to measure an older one.
+ZANDOR=${ZANDOR:-$PWD/build/app/Zandor} XCLOSE=$PWD/build/tests/e2e/xclose ZANDOR_FORM=$PWD/build/tests/e2e/zandor-form
 source tests/e2e/lib.sh

@@ -27,6 +27,11 @@ start_app() {
   APP_PID=$!
   WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zandor \(ZD\) Neuron' | head -n 1) \
     || fail "the main window did not appear"
+  read_geometry
+}
+
+# Sets WX, WY and MENU_H from the main window WID.
+read_geometry() {
   eval "$(xdotool getwindowgeometry --shell "$WID")"
   WX=$X; WY=$Y; MENU_H=$((HEIGHT - CLIENT_H))
   [ "$WIDTH" -eq "$CLIENT_W" ] || fail "window width $WIDTH, expected $CLIENT_W"
@@ -69,6 +74,11 @@ columns_with_colour() {
 # Starts the program and runs the simulation at the current slider's top, 70 pA.
 start_running_at_70pA() {
   start_app
+  run_at_70pA
+}
+
+# Sets the current slider to its top and clicks Start.
+run_at_70pA() {
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
   xdotool key End                  # the current slider has the focus
   click_control $BTN_START

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <functional>
+#include <random>
 #include <stdexcept>
 
+#include "components/ChartPainter.h"
 #include "components/RChart.h"
 #include "model/Neuron.h"
 #include "ui/form/uZandorForm.h"
@@ -21,6 +24,17 @@ const QRgb Red = qRgb(255, 0, 0);
 // for -70..30 mV.
 int Column(double ms) { return 50 + int(std::lround(ms * 444 / 1000)); }
 int Row(double mV) { return 258 - int(std::lround((mV + 70) * 238 / 100)); }
+
+// Records the areas the chart puts on screen.
+struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
 
 class Chart : public ::testing::Test {
 protected:
@@ -238,20 +252,77 @@ TEST_F(Chart, TracesAreBlueAndRedWhereTheCycleDrewThem)
 }
 
 // The cached, incremental image must be the image drawn from nothing, tick
-// by tick, across the wrap and across changes of markers, scales and size.
+// by tick, across the wrap and across changes of markers, scales and size;
+// and so must the screen, which gets only the areas the chart repaints.
 TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
 {
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    PaintLog log;
+    chart.installEventFilter(&log);
+    QImage screen = chart.Image();  // what showing painted
     for (int tick = 0; tick < 1002 + 400; ++tick) {
         if (tick == 200)
-            chart.CrossHair1().PosX = 250;
+            chart.CrossHair1().PosX = 250;  // just ahead of the trace
+        if (tick == 240)
+            chart.CrossHair2().PosX = 180;  // back over drawn segments
         if (tick == 500)
             chart.Scale1Y().RangeLow = -80;
+        if (tick == 600)  // a wide dotted marker the trace runs through
+            chart.CrossHair3() = {clFuchsia, 3, psDot, 1, 650, true};
         if (tick == 800)
             chart.resize(545, 420);  // the window made taller
+        if (tick == 1005)
+            chart.CrossHair3().PosX = 2;  // under the new sweep's first segments
         if (tick == 1100)
             chart.CrossHair2().Visible = false;
         model.Cycle(tick < 700 ? 70 : 10, 1, 1000, chart);
-        ASSERT_TRUE(chart.Image() == chart.RenderFromScratch()) << "tick " << tick << ", DataCnt " << model.DataCnt;
+        const QImage scratch = chart.RenderFromScratch();
+        ASSERT_TRUE(chart.Image() == scratch) << "tick " << tick << ", DataCnt " << model.DataCnt;
+        if (screen.size() != chart.size())
+            screen = screen.copy(QRect(QPoint(0, 0), chart.size()));
+        QPainter p(&screen);
+        for (const QRect& r : log.painted)
+            p.drawImage(r, chart.Image(), r);
+        p.end();
+        log.painted = {};
+        ASSERT_TRUE(screen == scratch) << "screen at tick " << tick << ", DataCnt " << model.DataCnt;
+    }
+}
+
+// The rectangles the painter reports are all the chart copies and repaints:
+// every pixel a segment changes must lie in its own rectangle, for every
+// width, slope and length, clipped ones included.
+TEST(ChartPainter, EachSegmentsRectangleHoldsEveryPixelItChanged)
+{
+    TChartLook look;
+    look.ScalesX[0].RangeHigh = look.ScalesY[0].RangeHigh = 100;
+    const QPalette palette = TestPalette();
+    const TChartPainter painter(look, palette);
+    QImage blank(200, 150, QImage::Format_RGB32);
+    painter.DrawBackground(blank);
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> coordinate(-10, 110);
+    for (int i = 0; i < 3000; ++i) {
+        const int width = 1 + i % 5;
+        const double x0 = coordinate(random), y0 = coordinate(random);
+        // Mostly the short strokes a tick draws, some long ones.
+        const double span = i % 4 == 0 ? 120 : 2;
+        const double x1 = x0 + span * (coordinate(random) - 50) / 60, y1 = y0 + span * (coordinate(random) - 50) / 60;
+        const TChartItem items[] = {{ciMoveTo, x0, y0, clBlue, width, 1}, {ciDrawTo, x1, y1, clBlue, width, 1}};
+        QImage image = blank.copy();
+        TChartPen pen;
+        std::vector<QRect> touched;
+        painter.DrawItems(image, items, items + 2, pen, &touched);
+        ASSERT_LE(touched.size(), 1u);
+        const QRect r = touched.empty() ? QRect() : touched[0];
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != blank.pixel(x, y)) {
+                    ASSERT_TRUE(r.contains(x, y)) << "width " << width << " from (" << x0 << ", " << y0 << ") to ("
+                                                  << x1 << ", " << y1 << "): pixel " << x << "," << y << " outside "
+                                                  << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+                }
     }
 }
 
