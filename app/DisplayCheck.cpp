@@ -18,9 +18,17 @@
 #include <vector>
 
 namespace {
-const char* const HowToRun =
-    " Run it from a desktop session, or under a virtual X server:"
-    " xvfb-run -a -s \"-screen 0 1920x1080x24\" build/app/Zandor";
+// Names the program by where it runs from, so the hint is right for an
+// installed copy and for one in a build folder alike.
+std::string HowToRun()
+{
+    std::error_code error;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error || self.empty())
+        self = "Zandor";
+    return " Run it from a desktop session, or under a virtual X server:"
+           " xvfb-run -a -s \"-screen 0 1920x1080x24\" " + self;
+}
 
 std::string Env(const char* name)
 {
@@ -180,5 +188,5 @@ std::string MissingDisplayMessage(int argc, char** argv)
     }
     if (reasons.empty())
         reasons = "no platform to show the window on was given";
-    return "Zandor: " + reasons + "." + HowToRun;
+    return "Zandor: " + reasons + "." + HowToRun();
 }

@@ -15,7 +15,7 @@ trap 'rm -rf "$tmp"' EXIT
 while IFS='|' read -r name setting expected; do
   out=$(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DISPLAY -u XDG_SESSION_TYPE $setting timeout 10 "$ZANDOR" 2>&1 </dev/null)
   code=$?
-  if [ "$code" -ne 1 ] || [[ "$out" != *"$expected"* ]] || [[ "$out" != *"xvfb-run"* ]] || [ "$(wc -l <<<"$out")" -ne 1 ]; then
+  if [ "$code" -ne 1 ] || [[ "$out" != *"$expected"* ]] || [[ "$out" != *"xvfb-run -a -s \"-screen 0 1920x1080x24\" $(realpath "$ZANDOR")" ]] || [ "$(wc -l <<<"$out")" -ne 1 ]; then
     echo "FAIL $name: exit $code, output: $out"
     status=1
   else
