@@ -3,16 +3,6 @@
 #include "model/Neuron.h"
 
 namespace {
-class TNullChart final : public TSimChart {
-public:
-    void SetDataColor(TColor) override {}
-    void SetLineWidth(int) override {}
-    void MoveTo(double, double) override {}
-    void DrawTo(double, double) override {}
-    void ClearGraf() override {}
-    void ShowGraf() override {}
-};
-
 // Baseline: the cycle's own cost, with a chart that does nothing.
 void BM_Cycle(benchmark::State& state)
 {

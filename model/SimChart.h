@@ -14,3 +14,14 @@ public:
     virtual void ClearGraf() = 0;
     virtual void ShowGraf() = 0;
 };
+
+// A chart that draws nothing: for runs that want only the model's numbers.
+class TNullChart final : public TSimChart {
+public:
+    void SetDataColor(TColor) override {}
+    void SetLineWidth(int) override {}
+    void MoveTo(double, double) override {}
+    void DrawTo(double, double) override {}
+    void ClearGraf() override {}
+    void ShowGraf() override {}
+};

@@ -105,6 +105,19 @@ std::errc ParseWhole(std::string_view text, N& value)
     return ec;
 }
 
+// A whole number from lo to hi into out; the complaint when it is not one.
+std::string WholeIn(int id, std::string_view text, int lo, int hi, int& out)
+{
+    int n;
+    const std::errc ec = ParseWhole(text, n);
+    if (ec != std::errc() && ec != std::errc::result_out_of_range)
+        return Bad(id, text, "not a whole number");
+    if (ec != std::errc() || n < lo || n > hi)
+        return Bad(id, text, "outside " + std::to_string(lo) + " to " + std::to_string(hi));
+    out = n;
+    return {};
+}
+
 // A finite decimal number; the reason when it is not one.
 std::string ParseNumber(std::string_view text, double& value)
 {
@@ -210,26 +223,12 @@ std::string TParser::Window(std::string_view text)
 
 std::string TParser::Sweeps(std::string_view text)
 {
-    int n;
-    const std::errc ec = ParseWhole(text, n);
-    if (ec != std::errc() && ec != std::errc::result_out_of_range)
-        return Bad(optSweeps, text, "not a whole number");
-    if (ec != std::errc() || n < 1 || n > 1000)
-        return Bad(optSweeps, text, "outside 1 to 1000");
-    O.Sweeps = n;
-    return {};
+    return WholeIn(optSweeps, text, 1, 1000, O.Sweeps);
 }
 
 std::string TParser::Jobs(std::string_view text)
 {
-    int n;
-    const std::errc ec = ParseWhole(text, n);
-    if (ec != std::errc() && ec != std::errc::result_out_of_range)
-        return Bad(optJobs, text, "not a whole number");
-    if (ec != std::errc() || n < 1 || n > MaxJobs)
-        return Bad(optJobs, text, "outside 1 to " + std::to_string(MaxJobs));
-    O.Jobs = n;
-    return {};
+    return WholeIn(optJobs, text, 1, MaxJobs, O.Jobs);
 }
 
 std::string TParser::Cell(std::string_view text)

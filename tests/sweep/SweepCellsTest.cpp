@@ -124,14 +124,7 @@ TEST(SweepCells, EachCellShowsItsFiringPattern)
 
 TEST(SweepCells, RsThroughTheTableCyclesBitForBitLikeTheWindow)
 {
-    struct TNullChart final : TSimChart {
-        void SetDataColor(TColor) override {}
-        void SetLineWidth(int) override {}
-        void MoveTo(double, double) override {}
-        void DrawTo(double, double) override {}
-        void ClearGraf() override {}
-        void ShowGraf() override {}
-    } chart;
+    TNullChart chart;
     const TCellType& rs = CellTypes()[0];
     for (const float I : {1e-6f, 10.0f, 51.5f, 70.0f}) {
         TNeuronModel window;
