@@ -8,10 +8,9 @@
 //
 // Labels, scale, fonts and bevels are plain structs reached by reference;
 // call update() after changing them on a visible slider.
-#include <QWidget>
-
 #include "components/ChartTypes.h"
 #include "components/VSliderGeometry.h"
+#include "platform/ControlBase.h"
 #include "platform/Events.h"
 
 struct TSignalSettings {
@@ -42,7 +41,7 @@ struct TBevelSettings {
     TColor Color = clBtnFace;  // fill inside the bevel
 };
 
-class TAbVSlider : public QWidget {
+class TAbVSlider : public TControlBase {
     Q_OBJECT
 public:
     explicit TAbVSlider(QWidget* parent = nullptr);
@@ -80,7 +79,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
+    // Its keys without a modifier, while they would move the value.
+    bool OwnsKey(const QKeyEvent& key) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -102,7 +102,6 @@ private:
     int FWheelDelta = 0;  // part of a notch not yet applied  // pointer centre minus the pixel grabbed
 
     int PointerY(const TVSliderLayout& l) const;
-    QColor Resolve(TColor color) const;
     void DrawBevel(class QPainter& p, QRect& r, const TBevelSettings& b) const;
     void DrawScale(QPainter& p, const TVSliderLayout& l) const;
     void DrawPointer(QPainter& p, const TVSliderLayout& l) const;

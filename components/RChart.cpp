@@ -98,7 +98,7 @@ std::size_t Index(int number, const char* what)
 }
 } // namespace
 
-TRChart::TRChart(QWidget* parent) : QWidget(parent), FCache(std::make_unique<TCache>())
+TRChart::TRChart(QWidget* parent) : TControlBase(parent), FCache(std::make_unique<TCache>())
 {
     FLook.ScalesX[0].Visible = true;
     FLook.ScalesY[0].Visible = true;

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/ColorResolve.h"
 
 namespace {
 struct TKeyCode {
@@ -96,7 +95,7 @@ TMouseButton ButtonOf(Qt::MouseButton b)
 } // namespace
 
 TCustomControl::TCustomControl(QWidget* AOwner)
-    : QWidget(AOwner), canvas_(std::make_unique<TCanvas>(&surface_, palette()))
+    : TControlBase(AOwner), canvas_(std::make_unique<TCanvas>(&surface_, palette()))
 {
     canvas_->OnChanged = [this](const QRect& r) {
         // A running paint shows it; a hidden control paints afresh when shown.
@@ -145,7 +144,7 @@ void TCustomControl::EnsureSurface()
     if (surface_.size() == size())
         return;
     QImage sized(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    sized.fill(ColorToQColor(Color(), palette()));
+    sized.fill(Resolve(Color()));
     if (!surface_.isNull()) {
         QPainter p(&sized);
         p.drawImage(0, 0, surface_);
@@ -218,18 +217,7 @@ namespace {
 bool IsArrow(std::uint16_t key) { return key >= VK_LEFT && key <= VK_DOWN; }
 } // namespace
 
-bool TCustomControl::event(QEvent* e)
-{
-    // A menu or action shortcut on an arrow key would take the key first.
-    if (e->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (IsArrow(VirtualKeyOf(key->key())) && WantsArrows()) {
-            e->accept();
-            return true;
-        }
-    }
-    return QWidget::event(e);
-}
+bool TCustomControl::OwnsKey(const QKeyEvent& key) { return IsArrow(VirtualKeyOf(key.key())) && WantsArrows(); }
 
 void TCustomControl::mousePressEvent(QMouseEvent* e)
 {
