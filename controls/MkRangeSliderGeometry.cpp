@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "base/NiceStep.h"
 
@@ -128,4 +129,19 @@ TRect TickRect(int p, bool Major, int rullerWidth, TmkOrientation Orientation)
     const int left = horizontal ? p - w / 2 : rullerWidth / 2 - w / 2;
     const int top = horizontal ? rullerWidth / 2 - h / 2 : p - h / 2;
     return {left, top, left + w, top + h};
+}
+
+std::ostream& operator<<(std::ostream& o, const TmkPointsArray& points)
+{
+    o << "origin " << points.Origin << ", points";
+    for (TPoint p : points.Points)
+        o << " " << p;
+    return o;
+}
+
+std::ostream& operator<<(std::ostream& o, const TmkTick& tick) { return o << tick.Value << (tick.Major ? " major" : ""); }
+
+std::ostream& operator<<(std::ostream& o, const TmkThumbTurn& turn)
+{
+    return o << turn.Quarters << " quarters" << (turn.MinMirrored ? ", min mirrored" : "");
 }

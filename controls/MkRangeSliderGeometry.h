@@ -2,6 +2,7 @@
 // The range slider's pure geometry: thumb outlines, their transformation,
 // and the ruler's ticks. No drawing, no widget.
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -52,3 +53,8 @@ TmkThumbTurn ThumbTurn(TmkOrientation Orientation, TmkTickStyle TickStyle);
 
 // The dot of one tick on a ruler of the given width, p pixels along it.
 TRect TickRect(int p, bool Major, int rullerWidth, TmkOrientation Orientation);
+
+// For messages and test failures.
+std::ostream& operator<<(std::ostream& o, const TmkPointsArray& points);
+std::ostream& operator<<(std::ostream& o, const TmkTick& tick);
+std::ostream& operator<<(std::ostream& o, const TmkThumbTurn& turn);

@@ -3,9 +3,17 @@
 #include <QPainter>
 #include <QPolygon>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "platform/ColorResolve.h"
+
+std::ostream& operator<<(std::ostream& o, const TPoint& p) { return o << "(" << p.x << ", " << p.y << ")"; }
+
+std::ostream& operator<<(std::ostream& o, const TRect& r)
+{
+    return o << "[" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
+}
 
 namespace {
 QRect Bounds(std::span<const TPoint> points)

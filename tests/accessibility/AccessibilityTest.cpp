@@ -12,6 +12,7 @@
 #include "components/RChartAccessible.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/AccessibleEvents.h"
+#include "tests/common/Rows.h"
 #include "ui/main/uZandor.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(Accessibility, EachWidgetHasItsRoleNameAndAValueThatFollowsTheKeys)
         {"chart", [](RuzaVODavavi& w) { return Of(w.Chart); }, QAccessible::Chart,
          "Membrane potential and input current", {}, Qt::Key_unknown, Qt::NoModifier, {}},
     };
-    for (const TCase& c : cases) {
+    ForEachRow(cases, [&](const TCase& c) {
         SCOPED_TRACE(c.what);
         QAccessibleInterface* iface = c.iface(*w);
         ASSERT_NE(iface, nullptr);
@@ -96,7 +97,7 @@ TEST_F(Accessibility, EachWidgetHasItsRoleNameAndAValueThatFollowsTheKeys)
         if (!c.target) {
             EXPECT_EQ(value, nullptr);
             EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
-            continue;
+            return;
         }
         ASSERT_NE(value, nullptr);
         const double before = c.model(*w);
@@ -112,7 +113,7 @@ TEST_F(Accessibility, EachWidgetHasItsRoleNameAndAValueThatFollowsTheKeys)
         EXPECT_EQ(events[0].role, c.role);
         EXPECT_EQ(events[0].name, c.name);
         EXPECT_EQ(events[0].value.toDouble(), after);
-    }
+    });
 }
 
 TEST_F(Accessibility, BoundsAndStepsAreWhereEachValueCanGo)

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <ostream>
 
 #include "controls/MkRangeSliderGeometry.h"
-
-// Printers, so that a failing table row shows both sides.
-void PrintTo(const TmkTick& t, std::ostream* o) { *o << t.Value << (t.Major ? "M" : ""); }
-void PrintTo(const TPoint& p, std::ostream* o) { *o << "(" << p.x << ", " << p.y << ")"; }
+#include "tests/common/Rows.h"
 
 // --- Thumb templates and their transformation
 
@@ -32,12 +28,11 @@ TEST(ThumbPoints, TransformStandardForEveryOrientationAndTickStyle)
         {"V TL max", true, 1, {12, 0}, {22, 10}, {{9, 9}, {0, 0}, {21, 0}, {21, 9}}},
     };
     const TmkPointsArray standard = ThumbTemplate(rsStandard);
-    for (const auto& c : cases) {
+    ForEachRow(cases, [&](const Case& c) {
         const TmkPointsArray t = TransformPoints(standard, c.mirrored, 3, c.quarters);
-        EXPECT_EQ(t.Origin, c.origin) << c.name;
-        EXPECT_EQ(PointsExtent(t), c.size) << c.name;
-        EXPECT_EQ(t.Points, c.points) << c.name;
-    }
+        EXPECT_EQ(t, (TmkPointsArray{c.origin, c.points}));
+        EXPECT_EQ(PointsExtent(t), c.size);
+    });
     EXPECT_EQ(standard.Points, (std::vector<TPoint>{{0, 0}, {3, 0}, {3, 7}, {0, 4}})); // argument untouched
 }
 
@@ -57,8 +52,7 @@ TEST(Ticks, AutomaticStep)
         {INT_MAX, INT_MIN, INT_MAX, 20}, // products past 2^31 must not wrap
         {1, 0, INT_MAX, 20000000000},
     };
-    for (auto c : cases)
-        EXPECT_EQ(AutoTickStep(c.length, c.min, c.max), c.step) << c.length << " " << c.min << ".." << c.max;
+    ForEachRow(cases, [](const Case& c) { EXPECT_EQ(AutoTickStep(c.length, c.min, c.max), c.step); });
 }
 
 TEST(Ticks, ValuesAndMajors)
@@ -78,8 +72,7 @@ TEST(Ticks, ValuesAndMajors)
         {INT_MAX - 25, INT_MAX, 10, {{INT_MAX - 27, false}, {INT_MAX - 17, false}, {INT_MAX - 7, false}}},
         {0, 10, 0, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RullerTicks(c.min, c.max, c.step), c.expected) << c.min << ".." << c.max << " / " << c.step;
+    ForEachRow(cases, [](const Case& c) { EXPECT_EQ(RullerTicks(c.min, c.max, c.step), c.expected); });
 
     const auto main = RullerTicks(1, 1000, 10);
     ASSERT_EQ(main.size(), 100u);
@@ -92,4 +85,39 @@ TEST(Ticks, ValuesAndMajors)
     const auto byThree = RullerTicks(0, 100, 3);
     EXPECT_TRUE(byThree[10].Major); // 30
     EXPECT_FALSE(byThree[1].Major);
+}
+
+TEST(ThumbPoints, TurnForEachSideOfTheTicks)
+{
+    struct Case {
+        const char* name;
+        TmkOrientation orientation;
+        TmkTickStyle ticks;
+        TmkThumbTurn turn;
+    };
+    const Case cases[] = {
+        {"H BR", rsHorizontal, rsBottomRight, {0, false}},
+        {"H TL", rsHorizontal, rsTopLeft, {2, true}},
+        {"V BR", rsVertical, rsBottomRight, {3, true}},
+        {"V TL", rsVertical, rsTopLeft, {1, false}},
+    };
+    ForEachRow(cases, [](const Case& c) { EXPECT_EQ(ThumbTurn(c.orientation, c.ticks), c.turn); });
+}
+
+TEST(Ticks, DotsAcrossTheMiddleOfTheRuler)
+{
+    struct Case {
+        const char* name;
+        int p;
+        bool major;
+        TmkOrientation orientation;
+        TRect rect;
+    };
+    const Case cases[] = {
+        {"H minor", 20, false, rsHorizontal, {19, 4, 21, 6}},
+        {"H major", 20, true, rsHorizontal, {19, 2, 21, 9}},
+        {"V minor", 20, false, rsVertical, {4, 19, 6, 21}},
+        {"V major", 20, true, rsVertical, {2, 19, 9, 21}},
+    };
+    ForEachRow(cases, [](const Case& c) { EXPECT_EQ(TickRect(c.p, c.major, 11, c.orientation), c.rect); });
 }

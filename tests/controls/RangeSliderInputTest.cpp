@@ -8,7 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "tests/controls/SliderFixture.h"
+#include "tests/common/Rows.h"
+#include "tests/common/SliderFixture.h"
 
 using List = EventLog::List;
 
@@ -227,7 +228,7 @@ TEST(RangeSliderInput, AnyKeyPressedMidDragReopensTheGate)
         {"F5", Qt::Key_F5, Qt::NoModifier},          {"Insert", Qt::Key_Insert, Qt::NoModifier},
         {"a comma", Qt::Key_Comma, Qt::NoModifier},  {"a key without a code", Qt::Key_Adiaeresis, Qt::NoModifier},
     };
-    for (const auto& c : cases) {
+    ForEachRow(cases, [](const auto& c) {
         InputWindow w;
         const QPoint from = w.MinThumbAt();
         w.Press(from);
@@ -238,7 +239,7 @@ TEST(RangeSliderInput, AnyKeyPressedMidDragReopensTheGate)
         w.Move(w.Toward(from, 40, 47));
         EXPECT_EQ(w.log.events, (List{"before", "minpos 47", "change"})) << c.name;
         w.Release(w.Toward(from, 40, 47));
-    }
+    });
 }
 
 TEST(RangeSliderInput, ArrowKeys)

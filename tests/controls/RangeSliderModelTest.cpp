@@ -3,7 +3,8 @@
 #include <climits>
 #include <functional>
 
-#include "tests/controls/SliderFixture.h"
+#include "tests/common/Rows.h"
+#include "tests/common/SliderFixture.h"
 
 using List = EventLog::List;
 
@@ -279,14 +280,15 @@ TEST(RangeSliderModel, PixelRoundTripOverTheWholeScale)
     struct Case {
         int min, max;
     };
-    for (auto c : {Case{-7, 100}, Case{1, 10}, Case{-174, 0}, Case{1000, 1150}}) {
+    const Case cases[] = {{-7, 100}, {1, 10}, {-174, 0}, {1000, 1150}};
+    ForEachRow(cases, [](const Case& c) {
         TmkRangeSlider s;
         SetScale(s, c.min, c.max);
         s.UpdateRuller();
         ASSERT_GE(s.PixelsPerStep(), 1.0);
         for (int v = c.min; v <= c.max; ++v)
             ASSERT_EQ(s.PixToValue(s.ValueToPix(v)), v) << c.min << ".." << c.max;
-    }
+    });
 }
 
 TEST(RangeSliderModel, HiddenControlKeepsTheOldScaleUntilItPaints)

@@ -8,7 +8,8 @@
 
 #include "platform/ColorResolve.h"
 #include "tests/common/PaintChecks.h"
-#include "tests/controls/SliderFixture.h"
+#include "tests/common/Rows.h"
+#include "tests/common/SliderFixture.h"
 
 namespace {
 QRgb Rgb(TColor c) { return ColorToQColor(c, TestPalette()).rgb() & 0xFFFFFF; }
@@ -163,7 +164,7 @@ TEST(RangeSliderPaint, ThumbsTouchWithoutOverlapAtEqualPositions)
 
 TEST(RangeSliderPaint, ThumbRedrawsMatchAFullPaintAndMovingBackRestoresEveryPixel)
 {
-    for (const Shape& shape : AllShapes()) {
+    ForEachRow(AllShapes(), [](const Shape& shape) {
         ShapedSlider w(shape);
         TmkRangeSlider& s = *w.s;
         const QImage before = s.Surface().copy();
@@ -176,7 +177,7 @@ TEST(RangeSliderPaint, ThumbRedrawsMatchAFullPaintAndMovingBackRestoresEveryPixe
         s.SetMinPosition(20);
         s.SetMaxPosition(70);
         EXPECT_EQ(s.Surface(), before) << int(shape.style);
-    }
+    });
 }
 
 TEST(RangeSliderPaint, ThumbRedrawTouchesOnlyTheMovedThumb)
@@ -284,7 +285,7 @@ TEST(RangeSliderPaint, AThumbMovedBeforeThePendingPaintLeavesNoStalePixels)
         {"resized", true, [](PanelSlider& p) { p.slider->SetBounds(40, 9, 300, 32); }},
         {"shown", false, [](PanelSlider& p) { p.panel->show(); }},
     };
-    for (const Case& c : cases) {
+    ForEachRow(cases, [](const Case& c) {
         PanelSlider p(c.shown);
         PaintWatch watch(p.slider);
         if (c.shown) {
@@ -296,7 +297,7 @@ TEST(RangeSliderPaint, AThumbMovedBeforeThePendingPaintLeavesNoStalePixels)
         ASSERT_TRUE(watch.WaitFor(p.slider->rect())) << c.name << ": the pending paint";
         const QImage shown = p.Pixels();
         EXPECT_EQ(ImageDifference(shown, FullPaint(*p.slider)), "") << c.name;
-    }
+    });
 }
 
 // Every writer that redraws at once leaves, before any event is processed,
@@ -364,21 +365,21 @@ TEST(RangeSliderPaint, AResizeWhileRefreshPaintsLeavesNoUnpaintedStrip)
         {"TickStyle", [](TmkRangeSlider& s) { s.SetTickStyle(rsBottomRight); }},
     };
     for (const Writer& w : writers)
-        for (int length : {520, 300}) {
-            SCOPED_TRACE(testing::Message() << w.name << ", ruler 442 -> " << length);
-            PanelSlider p;
-            p.panel->resize(640, 60);
-            TmkRangeSlider& s = *p.slider;
-            PaintWatch watch(&s);
-            ASSERT_TRUE(watch.WaitFor(s.rect())) << "the first paint";
-            int wanted = s.RullerLength();
-            s.OnGetRullerLength = [&wanted](TObject*, int& v) { v = wanted; };
-            wanted = length;
-            watch.Reset();
-            w.write(s);
-            ASSERT_EQ(s.Width(), length + 2 * 10 + 6);
-            ASSERT_TRUE(watch.WaitFor(s.rect())) << "the paint that follows";
-            const QImage shown = s.Surface().copy();
-            EXPECT_EQ(ImageDifference(shown, FullPaint(s)), "");
-        }
+        for (int length : {520, 300})
+            CheckRow(std::string(w.name) + ", ruler 442 -> " + std::to_string(length), [&] {
+                PanelSlider p;
+                p.panel->resize(640, 60);
+                TmkRangeSlider& s = *p.slider;
+                PaintWatch watch(&s);
+                ASSERT_TRUE(watch.WaitFor(s.rect())) << "the first paint";
+                int wanted = s.RullerLength();
+                s.OnGetRullerLength = [&wanted](TObject*, int& v) { v = wanted; };
+                wanted = length;
+                watch.Reset();
+                w.write(s);
+                ASSERT_EQ(s.Width(), length + 2 * 10 + 6);
+                ASSERT_TRUE(watch.WaitFor(s.rect())) << "the paint that follows";
+                const QImage shown = s.Surface().copy();
+                EXPECT_EQ(ImageDifference(shown, FullPaint(s)), "");
+            });
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "components/ChartGeometry.h"
+#include "tests/common/Rows.h"
 #include "ui/form/uZandorForm.h"
 
 namespace {
@@ -46,17 +47,16 @@ TEST(ChartGeometry, ClipSegmentToTheDataBox)
         {"spike across top and bottom", 5, -100, 5, 100, true, 5, -70, 5, 30},
         {"not a number", nan, 0, 5, 0, false, 0, 0, 0, 0},
     };
-    for (const TClipCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachRow(cases, [&](const TClipCase& c) {
         double x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
         ASSERT_EQ(ClipSegment(x0, y0, x1, y1, 0, -70, 1000, 30), c.visible);
         if (!c.visible)
-            continue;
+            return;
         EXPECT_DOUBLE_EQ(x0, c.cx0);
         EXPECT_DOUBLE_EQ(y0, c.cy0);
         EXPECT_DOUBLE_EQ(x1, c.cx1);
         EXPECT_DOUBLE_EQ(y1, c.cy1);
-    }
+    });
     // A box given high-to-low clips the same.
     double x0 = -500, y0 = -70, x1 = 500, y1 = 30;
     ASSERT_TRUE(ClipSegment(x0, y0, x1, y1, 1000, 30, 0, -70));

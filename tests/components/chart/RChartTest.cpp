@@ -10,6 +10,7 @@
 #include "components/ChartPainter.h"
 #include "components/RChart.h"
 #include "model/Neuron.h"
+#include "tests/common/Rows.h"
 #include "ui/form/uZandorForm.h"
 #include "tests/common/PaintChecks.h"
 #include "tests/common/TestPalette.h"
@@ -174,8 +175,7 @@ TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
         {"a marker moved", [](TRChart& c) { c.CrossHair1().PosX = 700; }, QRect(Column(700), 20, 1, 239)},
         {"the chart cleared", [](TRChart& c) { c.ClearGraf(); }, QRect(Column(100), 20, Column(200) - Column(100), 239)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachRow(cases, [](const Case& c) {
         TRChart shown;
         shown.setPalette(TestPalette());
         DescribeChart(shown);
@@ -193,7 +193,7 @@ TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
         log.WaitFor(c.mustShow, 2000);  // the rest of the change, as the exposure queued it
         shown.ShowGraf();
         EXPECT_TRUE(log.painted.contains(c.mustShow));
-    }
+    });
 }
 
 TEST_F(Chart, MarkersStandAtTheirColumns)
@@ -201,14 +201,14 @@ TEST_F(Chart, MarkersStandAtTheirColumns)
     chart.CrossHair1().PosX = 1;
     chart.CrossHair2().PosX = 1000;
     const QImage image = Shown();
-    for (auto [posX, column] : {std::pair{1, 50}, {1000, 494}}) {
-        SCOPED_TRACE(posX);
-        ASSERT_EQ(Column(posX), column);
-        for (int y = 20; y <= 258; ++y)
-            ASSERT_EQ(image.pixel(column, y), Teal) << "row " << y;
-        EXPECT_NE(image.pixel(column, 19), Teal);
-        EXPECT_NE(image.pixel(column, 259), Teal);
-    }
+    for (auto [posX, column] : {std::pair{1, 50}, {1000, 494}})
+        CheckRow("PosX " + std::to_string(posX), [&, posX = posX, column = column] {
+            ASSERT_EQ(Column(posX), column);
+            for (int y = 20; y <= 258; ++y)
+                ASSERT_EQ(image.pixel(column, y), Teal) << "row " << y;
+            EXPECT_NE(image.pixel(column, 19), Teal);
+            EXPECT_NE(image.pixel(column, 259), Teal);
+        });
     EXPECT_FALSE(ColumnHas(image, 51, Teal));
     EXPECT_FALSE(ColumnHas(image, 493, Teal));
     // A marker off the scale, or switched off, is not drawn.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "components/VSliderGeometry.h"
+#include "tests/common/Rows.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ TEST(VSliderGeometry, KeyTable)
         {"Left", Qt::Key_Left, 9},       {"Page Up", Qt::Key_PageUp, 20}, {"Page Down", Qt::Key_PageDown, 0},
         {"Home", Qt::Key_Home, Bottom},  {"End", Qt::Key_End, 70},
     };
-    for (const auto& c : cases) {
+    ForEachRow(cases, [&](const auto& c) {
         const std::optional<float> target = SliderKeyTarget(c.key, 10, Bottom, 70);
         ASSERT_TRUE(target) << c.name;
         EXPECT_FLOAT_EQ(*target, c.target) << c.name;
-    }
+    });
     EXPECT_FALSE(SliderKeyTarget(Qt::Key_A, 10, Bottom, 70));
     EXPECT_FALSE(SliderKeyTarget(Qt::Key_Tab, 10, Bottom, 70));
 }

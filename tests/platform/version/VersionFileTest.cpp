@@ -23,6 +23,7 @@
 
 #include "platform/VersionInfo.h"
 #include "platform/VersionInfoCore.h"
+#include "tests/common/Rows.h"
 
 namespace {
 
@@ -66,12 +67,13 @@ TEST(VersionFile, ReadsEachFixture)
 // Relocatable objects of either class, as kept among the fuzzer's seeds.
 TEST(VersionFile, ReadsBothElfClasses)
 {
-    for (const char* name : {"elf64-build.o", "elf32-build.o"}) {
-        const Buf object = ReadAll(QStringLiteral(SEED_DIR "/") + name);
-        const auto block = verinfo::ReadVersionBlock(verinfo::TMemorySource(object));
-        ASSERT_TRUE(block) << name;
-        EXPECT_EQ(verinfo::StringEntry(*block, "ProductVersion"), u"1.0.0.0") << name;
-    }
+    for (const char* name : {"elf64-build.o", "elf32-build.o"})
+        CheckRow(name, [&] {
+            const Buf object = ReadAll(QStringLiteral(SEED_DIR "/") + name);
+            const auto block = verinfo::ReadVersionBlock(verinfo::TMemorySource(object));
+            ASSERT_TRUE(block);
+            EXPECT_EQ(verinfo::StringEntry(*block, "ProductVersion"), u"1.0.0.0");
+        });
 }
 
 TEST(VersionFile, EmptyNameIsTheRunningProgram)
@@ -247,14 +249,15 @@ private:
 TEST(VersionFile, ReadsCostTheSameWhateverTheSectionCount)
 {
     const Buf build = ReadAll(FIXTURE_BUILD);
-    for (std::size_t count : {std::size_t(Get(build, kShnum, 2)), std::size_t(1000), std::size_t(0xFFFF)}) {
-        const Buf crafted = WithSectionCount(build, count);
-        const TCountingSource image(crafted);
-        const auto block = verinfo::ReadVersionBlock(image);
-        ASSERT_TRUE(block) << count;
-        EXPECT_EQ(verinfo::StringEntry(*block, "FileVersion"), u"1.0.0.0");
-        EXPECT_LE(image.reads, 5) << count << " sections";
-    }
+    for (std::size_t count : {std::size_t(Get(build, kShnum, 2)), std::size_t(1000), std::size_t(0xFFFF)})
+        CheckRow(std::to_string(count) + " sections", [&] {
+            const Buf crafted = WithSectionCount(build, count);
+            const TCountingSource image(crafted);
+            const auto block = verinfo::ReadVersionBlock(image);
+            ASSERT_TRUE(block);
+            EXPECT_EQ(verinfo::StringEntry(*block, "FileVersion"), u"1.0.0.0");
+            EXPECT_LE(image.reads, 5);
+        });
 }
 
 // The name swings between the fixture and a FIFO while the reader reads it:

@@ -20,6 +20,7 @@
 
 #include "components/Gradient.h"
 #include "platform/ColorResolve.h"
+#include "tests/common/Rows.h"
 #include "tests/common/TestPalette.h"
 #include "ui/about/uAbout.h"
 
@@ -184,7 +185,7 @@ TEST(About, ReturnPressesOkUnlessTheMemoTakesItAndTabLeavesTheMemo)
         {"Return in the memo", "memo", Qt::Key_Return, Qt::NoModifier, false, "\n"},
         {"Tab in the memo", "memo", Qt::Key_Tab, Qt::NoModifier, false, "1.0.0.0"},
     };
-    for (const auto& c : cases) {
+    ForEachRow(cases, [&](const auto& c) {
         TfrmAbout about(nullptr, FIXTURE_BUILD);
         about.ShowVersion();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&about)) << c.name;
@@ -203,7 +204,7 @@ TEST(About, ReturnPressesOkUnlessTheMemoTakesItAndTabLeavesTheMemo)
         if (c.key == Qt::Key_Tab) {
             EXPECT_TRUE(about.OKButton->hasFocus()) << c.name;
         }
-    }
+    });
 }
 
 namespace {
@@ -277,7 +278,7 @@ TEST(About, ListsTheRunningProgramWhateverBecameOfItsFile)
         {"moved", "plain", [](const std::string& p) { std::rename(p.c_str(), (p + "-moved").c_str()); }},
         {"non-UTF-8 folder", "caf\xe9-\xff", [](const std::string&) {}},
     };
-    for (const auto& c : cases) {
+    ForEachRow(cases, [&](const auto& c) {
         QTemporaryDir dir;
         const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/" + c.folder;
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << c.name;
@@ -288,5 +289,5 @@ TEST(About, ListsTheRunningProgramWhateverBecameOfItsFile)
         c.change(program);
         probe.Go();
         EXPECT_EQ(probe.Line(), "FileVersion: 1.0.0.0|ProductVersion: 1.0.0.0") << c.name;
-    }
+    });
 }

@@ -11,6 +11,7 @@
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
+#include "tests/common/Rows.h"
 #include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
 
@@ -159,17 +160,18 @@ TEST_F(MainWindow, ReturnEnterAndSpaceClickTheFocusedButton)
                 {Qt::Key_Space, Qt::NoModifier, "Space"}};
     auto button = [this](char b) { return b == 'S' ? w->btnStart : b == 'T' ? w->btnStop : w->btnResume; };
     for (const auto& k : keys)
-        for (const auto& c : cases) {
-            w = std::make_unique<RuzaVODavavi>();
-            w->show();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-            for (const char* b = c.state; *b; ++b)
-                button(*b)->click();
-            button(c.button)->setFocus();
-            ASSERT_TRUE(button(c.button)->hasFocus());
-            QTest::keyClick(w->windowHandle(), k.key, k.modifiers);
-            EXPECT_EQ(State(), c.expected) << k.name << " on " << c.button << " after " << c.state;
-        }
+        for (const auto& c : cases)
+            CheckRow(std::string(k.name) + " on " + c.button + " after " + c.state, [&] {
+                w = std::make_unique<RuzaVODavavi>();
+                w->show();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+                for (const char* b = c.state; *b; ++b)
+                    button(*b)->click();
+                button(c.button)->setFocus();
+                ASSERT_TRUE(button(c.button)->hasFocus());
+                QTest::keyClick(w->windowHandle(), k.key, k.modifiers);
+                EXPECT_EQ(State(), c.expected);
+            });
 }
 
 TEST_F(MainWindow, StopInIdleThenResumeRunsFromZeroWithoutClearing)
