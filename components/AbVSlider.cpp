@@ -68,7 +68,6 @@ QString TAbVSlider::ValueText() const
     return FSignal.ValueUnit.isEmpty() ? number : number + ' ' + FSignal.ValueUnit;
 }
 
-
 TVSliderLayout TAbVSlider::Layout() const
 {
     const QFontMetrics names = fontMetrics();
@@ -76,9 +75,8 @@ TVSliderLayout TAbVSlider::Layout() const
     const QFontMetrics scale(MakeFont(FScale.Font));
     const int labelWidth = std::max(scale.horizontalAdvance(FormatValue(FValueFrom, FScale.ValueFormat)),
                                     scale.horizontalAdvance(FormatValue(FValueTo, FScale.ValueFormat)));
-    const TVSliderMetrics m{BevelExtent(FBevelOuter), names.height(),
-                            value.height() + 2 * BevelExtent(FBevelValue) + 4, scale.height(), labelWidth,
-                            FScale.PosLeftTop};
+    const TVSliderMetrics m{BevelExtent(FBevelOuter), names.height(), value.height() + 2 * BevelExtent(FBevelValue) + 4,
+                            scale.height(),           labelWidth,     FScale.PosLeftTop};
     return VSliderLayout(size(), m);
 }
 

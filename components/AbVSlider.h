@@ -21,13 +21,13 @@ struct TSignalSettings {
 };
 
 struct TScaleSettings {
-    int Steps = 5;     // labelled intervals
-    int SubSteps = 5;  // unlabelled intervals within each
+    int Steps = 5;    // labelled intervals
+    int SubSteps = 5; // unlabelled intervals within each
     QString ValueFormat = "##0";
     TColor Color = clBlack;
     TColor PointerColor = clLime;
-    bool DrawLine = false;    // a line along the ticks
-    bool PosLeftTop = false;  // scale left of the trench instead of right
+    bool DrawLine = false;   // a line along the ticks
+    bool PosLeftTop = false; // scale left of the trench instead of right
     TFontSettings Font{"Arial", 11, false, clBlack};
 };
 
@@ -38,7 +38,7 @@ struct TBevelSettings {
     int Spacing = 0;   // between the bevel and what it frames
     bool Line = false; // a dark line around the outside
     int Width = 1;
-    TColor Color = clBtnFace;  // fill inside the bevel
+    TColor Color = clBtnFace; // fill inside the bevel
 };
 
 class TAbVSlider : public TControlBase {
@@ -99,7 +99,7 @@ private:
     TColor FColorTrench = clMaroon;
     bool FDragging = false;
     int FGrabOffset = 0;
-    int FWheelDelta = 0;  // part of a notch not yet applied  // pointer centre minus the pixel grabbed
+    int FWheelDelta = 0; // part of a notch not yet applied  // pointer centre minus the pixel grabbed
 
     int PointerY(const TVSliderLayout& l) const;
     void DrawBevel(class QPainter& p, QRect& r, const TBevelSettings& b) const;

@@ -3,7 +3,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-
 QColor GradientRowColor(const QColor& from, const QColor& to, int y, int height)
 {
     if (height <= 1)

@@ -217,17 +217,25 @@ void TmkRangeSlider::BuildThumbs()
 {
     LoadThumbPoints(FThumbStyle);
     const TmkThumbTurn turn = ThumbTurn(FOrientation, FTickStyle);
-    BuildThumbImage(*FMinThumb, TransformPoints(FThumbPoints, turn.MinMirrored, FScaleFactor, turn.Quarters), palette());
-    BuildThumbImage(*FMaxThumb, TransformPoints(FThumbPoints, !turn.MinMirrored, FScaleFactor, turn.Quarters), palette());
+    BuildThumbImage(*FMinThumb, TransformPoints(FThumbPoints, turn.MinMirrored, FScaleFactor, turn.Quarters),
+                    palette());
+    BuildThumbImage(*FMaxThumb, TransformPoints(FThumbPoints, !turn.MinMirrored, FScaleFactor, turn.Quarters),
+                    palette());
     if (FOrientation == rsHorizontal)
         SetConstraints({50, 10});
     else
         SetConstraints({10, 50});
 }
 
-void TmkRangeSlider::DrawMinThumb(TCanvas& ACanvas) { FMinThumb->Draw(ACanvas, ValueToPix(FMinPosition) - 1, FOrientation); }
+void TmkRangeSlider::DrawMinThumb(TCanvas& ACanvas)
+{
+    FMinThumb->Draw(ACanvas, ValueToPix(FMinPosition) - 1, FOrientation);
+}
 
-void TmkRangeSlider::DrawMaxThumb(TCanvas& ACanvas) { FMaxThumb->Draw(ACanvas, ValueToPix(FMaxPosition), FOrientation); }
+void TmkRangeSlider::DrawMaxThumb(TCanvas& ACanvas)
+{
+    FMaxThumb->Draw(ACanvas, ValueToPix(FMaxPosition), FOrientation);
+}
 
 // ---------------------------------------------------------------------------
 // Painting
@@ -391,8 +399,8 @@ void TmkRangeSlider::MoveThumbs(TmkMoveThumbs Which, int Delta)
     case mtMinThumb: SetMinPosition(min); break;
     case mtMaxThumb: SetMaxPosition(max); break;
     case mtBothThumbs:
-        if (std::int64_t(FMinPosition) + Delta >= FMin && std::int64_t(FMaxPosition) + Delta <= FMax &&
-            std::int64_t(FMinPosition) + Delta <= FMax && std::int64_t(FMaxPosition) + Delta >= FMin)
+        if (std::int64_t(FMinPosition) + Delta >= FMin && std::int64_t(FMaxPosition) + Delta <= FMax
+            && std::int64_t(FMinPosition) + Delta <= FMax && std::int64_t(FMaxPosition) + Delta >= FMin)
             MovePair(FMinThumb.get(), min, max);
         break;
     }

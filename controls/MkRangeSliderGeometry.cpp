@@ -139,7 +139,10 @@ std::ostream& operator<<(std::ostream& o, const TmkPointsArray& points)
     return o;
 }
 
-std::ostream& operator<<(std::ostream& o, const TmkTick& tick) { return o << tick.Value << (tick.Major ? " major" : ""); }
+std::ostream& operator<<(std::ostream& o, const TmkTick& tick)
+{
+    return o << tick.Value << (tick.Major ? " major" : "");
+}
 
 std::ostream& operator<<(std::ostream& o, const TmkThumbTurn& turn)
 {

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <algorithm>
 
-
 namespace {
 struct TKeyCode {
     int qt;
@@ -15,6 +14,7 @@ struct TKeyCode {
 
 // The system's virtual-key codes by Qt key. Punctuation has the codes of a
 // US layout's keys, and a shifted sign that of its key ('!' is '1').
+// clang-format off
 constexpr TKeyCode kKeyCodes[] = {
     {Qt::Key_Cancel, 0x03}, {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09}, {Qt::Key_Backtab, 0x09},
     {Qt::Key_Clear, 0x0C}, {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D}, {Qt::Key_Shift, VK_SHIFT},
@@ -41,12 +41,15 @@ constexpr TKeyCode kKeyCodes[] = {
     {Qt::Key_Percent, '5'}, {Qt::Key_AsciiCircum, '6'}, {Qt::Key_Ampersand, '7'}, {Qt::Key_Asterisk, '8'},
     {Qt::Key_ParenLeft, '9'}, {Qt::Key_ParenRight, '0'}, {Qt::Key_Play, 0xFA}, {Qt::Key_Zoom, 0xFB},
 };
+// clang-format on
 
 // The keypad's keys have codes of their own.
+// clang-format off
 constexpr TKeyCode kKeypadCodes[] = {
     {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0x6B}, {Qt::Key_Minus, 0x6D},
     {Qt::Key_Period, 0x6E},   {Qt::Key_Comma, 0x6C}, {Qt::Key_Slash, 0x6F},
 };
+// clang-format on
 } // namespace
 
 std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
@@ -69,6 +72,7 @@ std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
     return VK_OTHER;
 }
 
+// clang-format off
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
     TShiftState s = 0;
@@ -80,6 +84,7 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
     if (buttons & Qt::MiddleButton) s |= ssMiddle;
     return s;
 }
+// clang-format on
 
 namespace {
 TMouseButton ButtonOf(Qt::MouseButton b)

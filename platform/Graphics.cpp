@@ -33,10 +33,7 @@ void InitPainter(QPainter& painter)
 
 TCanvas::TCanvas(QImage* target, QPalette palette) : target_(target), palette_(std::move(palette)) {}
 
-TRect TCanvas::ClipRect() const
-{
-    return hasClip_ ? clip_ : TRect{0, 0, target_->width(), target_->height()};
-}
+TRect TCanvas::ClipRect() const { return hasClip_ ? clip_ : TRect{0, 0, target_->width(), target_->height()}; }
 
 QColor TCanvas::Resolve(TColor color) const { return ColorToQColor(color, palette_); }
 

@@ -71,7 +71,11 @@ public:
     // The area drawing is meant for: a bitmap's whole area, or the area a
     // control repaints.
     TRect ClipRect() const;
-    void SetClipRect(const TRect& r) { clip_ = r; hasClip_ = true; }
+    void SetClipRect(const TRect& r)
+    {
+        clip_ = r;
+        hasClip_ = true;
+    }
     void ResetClipRect() { hasClip_ = false; }
 
     void FillRect(const TRect& r);

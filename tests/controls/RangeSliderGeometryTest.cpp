@@ -45,9 +45,9 @@ TEST(Ticks, AutomaticStep)
         std::int64_t step;
     };
     const Case cases[] = {
-        {442, 1, 1000, 20},  // spacings 0, 0, 2, 4, 8 pixels
-        {174, 0, 10, 1},     //
-        {174, 0, 348, 10},   //
+        {442, 1, 1000, 20}, // spacings 0, 0, 2, 4, 8 pixels
+        {174, 0, 10, 1},    //
+        {174, 0, 348, 10},  //
         {442, INT_MIN, INT_MAX, 50000000},
         {INT_MAX, INT_MIN, INT_MAX, 20}, // products past 2^31 must not wrap
         {1, 0, INT_MAX, 20000000000},
@@ -63,11 +63,25 @@ TEST(Ticks, ValuesAndMajors)
         std::vector<TmkTick> expected;
     };
     const Case cases[] = {
-        {0, 10, 5, {{0, true}, {5, false}}},                            // none at Max
-        {-15, 0, 10, {{-10, false}}},                                   // truncated toward zero
-        {0, 2000, 150, {{0, true}, {150, false}, {300, false}, {450, false}, {600, false}, {750, false},
-                        {900, false}, {1050, false}, {1200, false}, {1350, false}, {1500, false}, {1650, false},
-                        {1800, false}, {1950, false}}},
+        {0, 10, 5, {{0, true}, {5, false}}}, // none at Max
+        {-15, 0, 10, {{-10, false}}},        // truncated toward zero
+        {0,
+         2000,
+         150,
+         {{0, true},
+          {150, false},
+          {300, false},
+          {450, false},
+          {600, false},
+          {750, false},
+          {900, false},
+          {1050, false},
+          {1200, false},
+          {1350, false},
+          {1500, false},
+          {1650, false},
+          {1800, false},
+          {1950, false}}},
         {0, 10, 3, {{0, true}, {3, false}, {6, false}, {9, false}}},
         {INT_MAX - 25, INT_MAX, 10, {{INT_MAX - 27, false}, {INT_MAX - 17, false}, {INT_MAX - 7, false}}},
         {0, 10, 0, {}},

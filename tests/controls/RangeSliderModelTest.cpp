@@ -82,6 +82,7 @@ TEST_P(RangeSliderWrites, StoreClampAndFireInOrder)
     EXPECT_EQ(l.log.events, c.events);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangeSliderWrites,
     ::testing::Values(
@@ -126,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"MinClampsBothPositions", {0, 100, 20, 80}, [](auto& s) { s.SetMin(90); }, {90, 100, 90, 90},
                   {"before", "min 90", "change"}}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST(RangeSliderModel, BeforeChangeSeesTheOldPositionButTheNewBound)
 {

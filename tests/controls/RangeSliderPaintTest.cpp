@@ -85,12 +85,9 @@ TEST(RangeSliderPaint, SunkenGrooveCorners)
         int x, y;
         TColor expected;
     };
-    const Case cases[] = {{r.Left, r.Top, clBtnShadow},
-                          {r.Right - 1, r.Top, clBtnHighlight},
-                          {r.Left, r.Bottom - 1, clBtnHighlight},
-                          {r.Right - 1, r.Bottom - 1, clBtnHighlight},
-                          {r.Right - 2, r.Top, clBtnShadow},
-                          {r.Left, r.Top + 1, clBtnShadow},
+    const Case cases[] = {{r.Left, r.Top, clBtnShadow},           {r.Right - 1, r.Top, clBtnHighlight},
+                          {r.Left, r.Bottom - 1, clBtnHighlight}, {r.Right - 1, r.Bottom - 1, clBtnHighlight},
+                          {r.Right - 2, r.Top, clBtnShadow},      {r.Left, r.Top + 1, clBtnShadow},
                           {r.Left + 2, r.Top + 1, cl3DLight}};
     for (auto c : cases)
         EXPECT_EQ(Px(img, c.x, c.y), Rgb(c.expected)) << c.x << "," << c.y;
@@ -216,7 +213,7 @@ TEST(RangeSliderPaint, AFaceColourThatIsRedIsNotDrawn)
     const QImage img = FullPaint(*p.slider);
     const TRect r = p.slider->MinThumb().BkgRect; // (25, 2, 35, 24); the ruler starts at y 9
     EXPECT_EQ(Px(img, r.Left + 4, r.Top + 4), red.color(QPalette::Window).rgb() & 0xFFFFFF); // the panel
-    EXPECT_EQ(Px(img, r.Left + 4, r.Top + 8), Rgb(cl3DLight)); // the ruler shows through
+    EXPECT_EQ(Px(img, r.Left + 4, r.Top + 8), Rgb(cl3DLight));                               // the ruler shows through
 }
 
 TEST(RangeSliderPaint, ThumbEdges)
@@ -228,9 +225,9 @@ TEST(RangeSliderPaint, ThumbEdges)
         int x, y;
         QRgb expected;
     };
-    const Case cases[] = {{4, 0, Rgb(clBtnHighlight)}, {0, 6, Rgb(clBtnHighlight)}, {9, 10, Rgb(clBtnShadow)},
-                          {4, 16, Rgb(clBtnShadow)},   {9, 0, Rgb(clBtnShadow)},    {4, 6, Rgb(clBtnFace)},
-                          {0, 20, 0xFF0000}};
+    const Case cases[] = {
+        {4, 0, Rgb(clBtnHighlight)}, {0, 6, Rgb(clBtnHighlight)}, {9, 10, Rgb(clBtnShadow)}, {4, 16, Rgb(clBtnShadow)},
+        {9, 0, Rgb(clBtnShadow)},    {4, 6, Rgb(clBtnFace)},      {0, 20, 0xFF0000}};
     for (auto c : cases)
         EXPECT_EQ(Px(t, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
@@ -317,12 +314,17 @@ TEST(RangeSliderPaint, EveryWriterRedrawsAtOnceWithTheNewGeometry)
         {"MinPosition", [](TmkRangeSlider& s) { s.SetMinPosition(300); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
         {"MaxPosition", [](TmkRangeSlider& s) { s.SetMaxPosition(600); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
         {"Frequency", [](TmkRangeSlider& s) { s.SetFrequency(25); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
-        {"TickStyle", [](TmkRangeSlider& s) { s.SetTickStyle(rsBottomRight); }, {468, 32}, {13, 6, 455, 17},
+        {"TickStyle",
+         [](TmkRangeSlider& s) { s.SetTickStyle(rsBottomRight); },
+         {468, 32},
+         {13, 6, 455, 17},
          442.0 / 999},
-        {"ThumbStyle", [](TmkRangeSlider& s) { s.SetThumbStyle(rsArrow); }, {468, 32}, {25, 9, 443, 20},
-         418.0 / 999},
+        {"ThumbStyle", [](TmkRangeSlider& s) { s.SetThumbStyle(rsArrow); }, {468, 32}, {25, 9, 443, 20}, 418.0 / 999},
         // The swap of width and height meets the horizontal minimum width 50.
-        {"Orientation", [](TmkRangeSlider& s) { s.SetOrientation(rsVertical); }, {50, 468}, {9, 13, 20, 455},
+        {"Orientation",
+         [](TmkRangeSlider& s) { s.SetOrientation(rsVertical); },
+         {50, 468},
+         {9, 13, 20, 455},
          442.0 / 999},
         // The handler's length is taken by the paint the writer starts, which
         // thus widens the control while it paints.
@@ -331,7 +333,9 @@ TEST(RangeSliderPaint, EveryWriterRedrawsAtOnceWithTheNewGeometry)
              s.OnGetRullerLength = [](TObject*, int& length) { length = 520; };
              s.SetFrequency(20);
          },
-         {546, 32}, {13, 9, 533, 20}, 520.0 / 999},
+         {546, 32},
+         {13, 9, 533, 20},
+         520.0 / 999},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.writer);

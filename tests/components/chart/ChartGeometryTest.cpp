@@ -23,7 +23,7 @@ TEST(ChartGeometry, DataAreaAndAxisEnds)
     EXPECT_EQ(mx.ToPixel(1000), 494);
     EXPECT_EQ(my.ToPixel(-70), 258);
     EXPECT_EQ(my.ToPixel(30), 20);
-    EXPECT_EQ(mx.ToPixel(1e300), 1000000);  // no overflow for far-off values
+    EXPECT_EQ(mx.ToPixel(1e300), 1000000); // no overflow for far-off values
 }
 
 struct TClipCase {
@@ -72,15 +72,14 @@ struct TStepCase {
 TEST(ChartGeometry, TickStepIsOneTwoFiveAndHonoursSpacingAndMinimum)
 {
     const TStepCase cases[] = {
-        {0, 1000, 445, 38, 1, 100},   // time axis of the window
-        {-70, 30, 239, 21, 3, 10},    // potential axis
-        {0, 70, 239, 21, 3, 10},      // current axis
-        {30, -70, 239, 21, 3, 10},    // reversed range
-        {0, 1000, 445, 60, 1, 200},
-        {0, 1000, 445, 100, 1, 500},
-        {0, 1, 10, 100, 3, 0.5},      // too short for the spacing: the minimum wins
-        {0, 0, 100, 10, 3, 0},        // empty range
-        {0, 10, 0, 10, 3, 0},         // no pixels
+        {0, 1000, 445, 38, 1, 100}, // time axis of the window
+        {-70, 30, 239, 21, 3, 10},  // potential axis
+        {0, 70, 239, 21, 3, 10},    // current axis
+        {30, -70, 239, 21, 3, 10},  // reversed range
+        {0, 1000, 445, 60, 1, 200}, {0, 1000, 445, 100, 1, 500},
+        {0, 1, 10, 100, 3, 0.5}, // too short for the spacing: the minimum wins
+        {0, 0, 100, 10, 3, 0},   // empty range
+        {0, 10, 0, 10, 3, 0},    // no pixels
     };
     for (const TStepCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi << " on " << c.length << " px");
@@ -99,7 +98,7 @@ TEST(ChartGeometry, TickValuesSurviveRoundingAtTheEnds)
     EXPECT_EQ(TickValues(0, 0.3, 0.1).size(), 4u);
     EXPECT_EQ(TickValues(0.05, 0.35, 0.1).size(), 3u);
     EXPECT_TRUE(TickValues(0, 1, 0).empty());
-    EXPECT_TRUE(TickValues(0, 1e12, 1e-3).empty());  // absurd counts give no ticks
+    EXPECT_TRUE(TickValues(0, 1e12, 1e-3).empty()); // absurd counts give no ticks
 }
 
 TEST(ChartGeometry, TickLabels)

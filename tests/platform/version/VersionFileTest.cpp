@@ -40,9 +40,9 @@ Buf ReadAll(const QString& path)
 
 QString VersionOf(const TPJVersionInfo& v)
 {
-    return QStringList{v.Comments(), v.CompanyName(), v.FileDescription(), v.FileVersion(), v.InternalName(),
-                       v.LegalCopyright(), v.LegalTrademarks(), v.OriginalFileName(), v.PrivateBuild(),
-                       v.ProductName(), v.ProductVersion(), v.SpecialBuild()}
+    return QStringList{v.Comments(),     v.CompanyName(),    v.FileDescription(), v.FileVersion(),
+                       v.InternalName(), v.LegalCopyright(), v.LegalTrademarks(), v.OriginalFileName(),
+                       v.PrivateBuild(), v.ProductName(),    v.ProductVersion(),  v.SpecialBuild()}
         .join(QLatin1Char('|'));
 }
 
@@ -54,8 +54,9 @@ TEST(VersionFile, ReadsEachFixture)
     } cases[] = {
         {FIXTURE_BUILD, "|||1.0.0.0|||||||1.0.0.0|"},
         {FIXTURE_NONE, "|||||||||||"},
-        {FIXTURE_ALL, "Every entry|Zandor Works|Fixture with all entries|2.3.4.5|allentries|"
-                      "(c) 2026 the Zandor developers|none|AllEntries.exe|private|Zandor|2.3|special"},
+        {FIXTURE_ALL,
+         "Every entry|Zandor Works|Fixture with all entries|2.3.4.5|allentries|"
+         "(c) 2026 the Zandor developers|none|AllEntries.exe|private|Zandor|2.3|special"},
         {FIXTURE_COMMENTS, "Only a comment|||||||||||"},
     };
     for (const auto& c : cases) {
@@ -108,14 +109,14 @@ TEST(VersionFile, BareNameIsLookedUpOnlyBesideTheProgram)
     const TChdir chdir(planted.path());
 
     TPJVersionInfo v(QStringLiteral(FIXTURE_BUILD));
-    v.SetFileName(QFileInfo(FIXTURE_COMMENTS).fileName());  // beside the program
+    v.SetFileName(QFileInfo(FIXTURE_COMMENTS).fileName()); // beside the program
     EXPECT_EQ(v.Comments(), "Only a comment");
     v.SetFileName(QFileInfo(FIXTURE_BUILD).fileName());
     EXPECT_EQ(v.FileVersion(), "1.0.0.0");
-    v.SetFileName("planted");  // only in the current directory
+    v.SetFileName("planted"); // only in the current directory
     EXPECT_EQ(v.ResolvedPath(), QFileInfo(FIXTURE_BUILD).dir().filePath("planted").toStdString());
     EXPECT_EQ(v.FileVersion(), "");
-    v.SetFileName("./planted");  // a name with a directory is taken as given
+    v.SetFileName("./planted"); // a name with a directory is taken as given
     EXPECT_EQ(v.FileVersion(), "2.3.4.5");
 }
 
@@ -130,7 +131,7 @@ TEST(VersionFile, ReadsNothingFromFilesThatAreNotExecutables)
 
     TPJVersionInfo v(QStringLiteral(FIXTURE_BUILD));
     for (const QString& name : {dir.filePath("text"), dir.filePath("fifo"), dir.path(), dir.filePath("missing")}) {
-        v.SetFileName(name);  // a FIFO would block if it were opened
+        v.SetFileName(name); // a FIFO would block if it were opened
         EXPECT_FALSE(v.HaveInfo()) << name.toStdString();
         EXPECT_EQ(v.FileVersion(), "");
     }
@@ -339,4 +340,4 @@ TEST(VersionFile, StrippedExecutableHoldsTheCompilersBytes)
     EXPECT_FALSE(verinfo::GetFileVersionInfo(path, size - 1, read.data()));
 }
 
-}  // namespace
+} // namespace
