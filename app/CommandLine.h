@@ -9,9 +9,9 @@
 struct TCommandLine {
     enum class TAction { Run, Help, Version, Error };
     TAction Action = TAction::Run;
-    QString Error;     // one line naming the bad argument, for Error
-    QString Platform;  // -platform NAME; empty when not given
-    QString Display;   // -display NAME; empty when not given
+    QString Error;    // one line naming the bad argument, for Error
+    QString Platform; // -platform NAME; empty when not given
+    QString Display;  // -display NAME; empty when not given
 };
 
 // args holds the program's name first, as argv does.

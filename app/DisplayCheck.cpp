@@ -153,8 +153,8 @@ std::string XDisplayProblem(const std::string& displayName)
     const int visualClass = DefaultVisual(display, DefaultScreen(display))->c_class;
     XCloseDisplay(display);
     if (depth < 15 || (visualClass != TrueColor && visualClass != DirectColor))
-        return "the display '" + displayName + "' has " + std::to_string(depth) +
-               "-bit colour; the window needs a screen of 16, 24 or 32 bits";
+        return "the display '" + displayName + "' has " + std::to_string(depth)
+               + "-bit colour; the window needs a screen of 16, 24 or 32 bits";
     return {};
 }
 

@@ -23,7 +23,8 @@ int PrintVersion(char* program)
     QCoreApplication core(argc, argv);
     const QString version = TPJVersionInfo().FileVersion();
     if (version.isEmpty()) {
-        std::fprintf(stderr, "Zandor: no version resource in %s\n", qPrintable(QCoreApplication::applicationFilePath()));
+        std::fprintf(stderr, "Zandor: no version resource in %s\n",
+                     qPrintable(QCoreApplication::applicationFilePath()));
         return 1;
     }
     std::printf("Zandor %s\n", qPrintable(version));
@@ -55,18 +56,12 @@ int main(int argc, char** argv)
     // --version work without a display.
     const TCommandLine command = ParseCommandLine(Arguments(argc, argv));
     char fallbackName[] = "Zandor";
-    char* program = argc > 0 && argv[0] ? argv[0] : fallbackName;  // an exec may pass no argv[0]
+    char* program = argc > 0 && argv[0] ? argv[0] : fallbackName; // an exec may pass no argv[0]
     switch (command.Action) {
-    case TCommandLine::TAction::Help:
-        std::fputs(ZandorUsage, stdout);
-        return 0;
-    case TCommandLine::TAction::Version:
-        return PrintVersion(program);
-    case TCommandLine::TAction::Error:
-        std::fprintf(stderr, "%s\n", qPrintable(command.Error));
-        return 2;
-    case TCommandLine::TAction::Run:
-        break;
+    case TCommandLine::TAction::Help: std::fputs(ZandorUsage, stdout); return 0;
+    case TCommandLine::TAction::Version: return PrintVersion(program);
+    case TCommandLine::TAction::Error: std::fprintf(stderr, "%s\n", qPrintable(command.Error)); return 2;
+    case TCommandLine::TAction::Run: break;
     }
     // -platform and -display act as their variables, which the display check
     // reads as well.
@@ -105,7 +100,8 @@ int main(int argc, char** argv)
     // End-to-end tests and measurements read these; nothing is written otherwise.
     if (std::getenv("ZANDOR_TEST_REPORT")) {
         std::fprintf(stderr, "ticks: %lld\nrunning seconds: %.3f\n", mainWindow.TickCount(), mainWindow.TimerSeconds());
-        std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(), mainWindow.rngInput->MaxPosition());
+        std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(),
+                     mainWindow.rngInput->MaxPosition());
         for (const QString& line : MemoLines(*aboutBox.moInfo))
             std::fprintf(stderr, "about: %s\n", qPrintable(line));
     }

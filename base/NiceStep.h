@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct TNiceStep {
-    int Mantissa = 1;  // 1, 2 or 5
-    int Exponent = 0;  // the power of ten
+    int Mantissa = 1; // 1, 2 or 5
+    int Exponent = 0; // the power of ten
     double Value() const;
     // Exponent 0 to 18 only.
     std::int64_t IntValue() const;

@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-
 #include "components/RChart.h"
 #include "model/Neuron.h"
 #include "ui/form/uZandorForm.h"
@@ -40,4 +39,7 @@ BENCHMARK(BM_ChartFullRedraw)->Repetitions(10)->DisplayAggregatesOnly();
 
 } // namespace
 
-int main(int argc, char** argv) { return RunRatioBenchmarks(argc, argv, "BM_ChartTick", "BM_ChartFullRedraw", "tick / full redraw"); }
+int main(int argc, char** argv)
+{
+    return RunRatioBenchmarks(argc, argv, "BM_ChartTick", "BM_ChartFullRedraw", "tick / full redraw");
+}

@@ -44,4 +44,7 @@ BENCHMARK(BM_ThumbRedraw)->Repetitions(15)->ReportAggregatesOnly(true);
 
 } // namespace
 
-int main(int argc, char** argv) { return RunRatioBenchmarks(argc, argv, "BM_ThumbRedraw", "BM_FullPaint", "thumb redraw / full paint"); }
+int main(int argc, char** argv)
+{
+    return RunRatioBenchmarks(argc, argv, "BM_ThumbRedraw", "BM_FullPaint", "thumb redraw / full paint");
+}

@@ -24,8 +24,7 @@ public:
     }
 };
 
-inline int RunRatioBenchmarks(int argc, char** argv, const char* numerator, const char* denominator,
-                              const char* label)
+inline int RunRatioBenchmarks(int argc, char** argv, const char* numerator, const char* denominator, const char* label)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

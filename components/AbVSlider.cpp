@@ -10,7 +10,6 @@
 
 #include "components/AbVSliderAccessible.h"
 #include "platform/Fonts.h"
-#include "platform/ColorResolve.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -19,7 +18,7 @@ int BevelExtent(const TBevelSettings& b) { return (b.Line ? 1 : 0) + (b.Style ==
 constexpr int TickMajor = 6, TickMinor = 3, LabelGap = 2;
 } // namespace
 
-TAbVSlider::TAbVSlider(QWidget* parent) : QWidget(parent)
+TAbVSlider::TAbVSlider(QWidget* parent) : TControlBase(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     InstallAbVSliderAccessible();
@@ -69,8 +68,6 @@ QString TAbVSlider::ValueText() const
     return FSignal.ValueUnit.isEmpty() ? number : number + ' ' + FSignal.ValueUnit;
 }
 
-QColor TAbVSlider::Resolve(TColor color) const { return ColorToQColor(color, palette()); }
-
 TVSliderLayout TAbVSlider::Layout() const
 {
     const QFontMetrics names = fontMetrics();
@@ -78,9 +75,8 @@ TVSliderLayout TAbVSlider::Layout() const
     const QFontMetrics scale(MakeFont(FScale.Font));
     const int labelWidth = std::max(scale.horizontalAdvance(FormatValue(FValueFrom, FScale.ValueFormat)),
                                     scale.horizontalAdvance(FormatValue(FValueTo, FScale.ValueFormat)));
-    const TVSliderMetrics m{BevelExtent(FBevelOuter), names.height(),
-                            value.height() + 2 * BevelExtent(FBevelValue) + 4, scale.height(), labelWidth,
-                            FScale.PosLeftTop};
+    const TVSliderMetrics m{BevelExtent(FBevelOuter), names.height(), value.height() + 2 * BevelExtent(FBevelValue) + 4,
+                            scale.height(),           labelWidth,     FScale.PosLeftTop};
     return VSliderLayout(size(), m);
 }
 
@@ -167,16 +163,9 @@ void TAbVSlider::paintEvent(QPaintEvent*)
     }
 }
 
-bool TAbVSlider::event(QEvent* event)
+bool TAbVSlider::OwnsKey(const QKeyEvent& key)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier && SliderKeyTarget(key->key(), FValue, FValueFrom, FValueTo)) {
-            event->accept();
-            return true;
-        }
-    }
-    return QWidget::event(event);
+    return key.modifiers() == Qt::NoModifier && SliderKeyTarget(key.key(), FValue, FValueFrom, FValueTo).has_value();
 }
 
 void TAbVSlider::keyPressEvent(QKeyEvent* event)

@@ -8,10 +8,9 @@
 //
 // Labels, scale, fonts and bevels are plain structs reached by reference;
 // call update() after changing them on a visible slider.
-#include <QWidget>
-
 #include "components/ChartTypes.h"
 #include "components/VSliderGeometry.h"
+#include "platform/ControlBase.h"
 #include "platform/Events.h"
 
 struct TSignalSettings {
@@ -22,13 +21,13 @@ struct TSignalSettings {
 };
 
 struct TScaleSettings {
-    int Steps = 5;     // labelled intervals
-    int SubSteps = 5;  // unlabelled intervals within each
+    int Steps = 5;    // labelled intervals
+    int SubSteps = 5; // unlabelled intervals within each
     QString ValueFormat = "##0";
     TColor Color = clBlack;
     TColor PointerColor = clLime;
-    bool DrawLine = false;    // a line along the ticks
-    bool PosLeftTop = false;  // scale left of the trench instead of right
+    bool DrawLine = false;   // a line along the ticks
+    bool PosLeftTop = false; // scale left of the trench instead of right
     TFontSettings Font{"Arial", 11, false, clBlack};
 };
 
@@ -39,10 +38,10 @@ struct TBevelSettings {
     int Spacing = 0;   // between the bevel and what it frames
     bool Line = false; // a dark line around the outside
     int Width = 1;
-    TColor Color = clBtnFace;  // fill inside the bevel
+    TColor Color = clBtnFace; // fill inside the bevel
 };
 
-class TAbVSlider : public QWidget {
+class TAbVSlider : public TControlBase {
     Q_OBJECT
 public:
     explicit TAbVSlider(QWidget* parent = nullptr);
@@ -80,7 +79,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
+    // Its keys without a modifier, while they would move the value.
+    bool OwnsKey(const QKeyEvent& key) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -99,10 +99,9 @@ private:
     TColor FColorTrench = clMaroon;
     bool FDragging = false;
     int FGrabOffset = 0;
-    int FWheelDelta = 0;  // part of a notch not yet applied  // pointer centre minus the pixel grabbed
+    int FWheelDelta = 0; // part of a notch not yet applied  // pointer centre minus the pixel grabbed
 
     int PointerY(const TVSliderLayout& l) const;
-    QColor Resolve(TColor color) const;
     void DrawBevel(class QPainter& p, QRect& r, const TBevelSettings& b) const;
     void DrawScale(QPainter& p, const TVSliderLayout& l) const;
     void DrawPointer(QPainter& p, const TVSliderLayout& l) const;

@@ -17,15 +17,9 @@ int TAxisMap::ToPixel(double v) const
     return int(std::lround(std::clamp(p, -1e6, 1e6)));
 }
 
-TAxisMap XAxisMap(const TChartScale& s, QRect area)
-{
-    return {s.RangeLow, s.RangeHigh, area.left(), area.right()};
-}
+TAxisMap XAxisMap(const TChartScale& s, QRect area) { return {s.RangeLow, s.RangeHigh, area.left(), area.right()}; }
 
-TAxisMap YAxisMap(const TChartScale& s, QRect area)
-{
-    return {s.RangeLow, s.RangeHigh, area.bottom(), area.top()};
-}
+TAxisMap YAxisMap(const TChartScale& s, QRect area) { return {s.RangeLow, s.RangeHigh, area.bottom(), area.top()}; }
 
 namespace {
 // One Liang-Barsky boundary: narrows [t0, t1] for p*t <= q.
@@ -70,7 +64,7 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xlo, dou
 }
 
 namespace {
-constexpr double Slack = 1e-9;  // ticks a rounding error off the range still count
+constexpr double Slack = 1e-9; // ticks a rounding error off the range still count
 
 long long FirstTick(double lo, double step) { return (long long)std::ceil(lo / step - Slack); }
 long long LastTick(double hi, double step) { return (long long)std::floor(hi / step + Slack); }
@@ -126,7 +120,7 @@ QString TickLabel(double value, double step)
 QRect CaptionRect(QRect reference, const TChartCaption& caption, QSize text, QRect bounds)
 {
     const bool top = caption.Anchor <= caTopRight;
-    const int column = caption.Anchor % 3;  // left, centre, right
+    const int column = caption.Anchor % 3; // left, centre, right
     int x = reference.left() + (column == 0 ? 0 : column == 1 ? reference.width() / 2 : reference.width());
     int y = top ? reference.top() : reference.top() + reference.height();
     x += caption.OffsetX;

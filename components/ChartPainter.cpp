@@ -90,7 +90,7 @@ void TChartPainter::DrawScale(QPainter& p, const TChartScale& scale, QRect area,
         }
     }
     if (!scale.Caption.Text.isEmpty()) {
-        const QRect axis = horizontal ? QRect(area.left(), frame.bottom(), area.width(), 0)
+        const QRect axis = horizontal              ? QRect(area.left(), frame.bottom(), area.width(), 0)
                            : scale.Place == spLeft ? QRect(frame.left(), area.top(), 0, area.height())
                                                    : QRect(frame.right(), area.top(), 0, area.height());
         const QSize text = fm.size(Qt::TextSingleLine, scale.Caption.Text);
@@ -150,7 +150,8 @@ void TChartPainter::DrawCrossHairs(QImage& image, const TCrossHairs& hairs) cons
             continue;
         const TChartScale& sx = FLook.ScalesX[h.Layer - 1];
         const TAxisMap mx = XAxisMap(sx, area);
-        const bool inside = std::min(sx.RangeLow, sx.RangeHigh) <= h.PosX && h.PosX <= std::max(sx.RangeLow, sx.RangeHigh);
+        const bool inside =
+            std::min(sx.RangeLow, sx.RangeHigh) <= h.PosX && h.PosX <= std::max(sx.RangeLow, sx.RangeHigh);
         if (!mx.Valid() || !inside)
             continue;
         p.setPen(QPen(Resolve(h.Color), h.Width, QtStyle(h.Style), Qt::FlatCap));

@@ -39,7 +39,7 @@ struct TChartScale {
     TChartCaption Caption;
     int MinTicks = 3;
     bool NumericLabels = true;
-    TFontSettings Font;  // labels and caption
+    TFontSettings Font; // labels and caption
     bool operator==(const TChartScale&) const = default;
 };
 

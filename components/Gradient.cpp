@@ -3,8 +3,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "platform/ColorResolve.h"
-
 QColor GradientRowColor(const QColor& from, const QColor& to, int y, int height)
 {
     if (height <= 1)
@@ -14,7 +12,7 @@ QColor GradientRowColor(const QColor& from, const QColor& to, int y, int height)
     return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
 }
 
-TAbGradient::TAbGradient(QWidget* parent) : QWidget(parent)
+TAbGradient::TAbGradient(QWidget* parent) : TControlBase(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -29,8 +27,8 @@ void TAbGradient::SetGradSettings(const TGradSettings& settings)
 void TAbGradient::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QColor from = ColorToQColor(FGradSettings.ColorFrom, palette());
-    const QColor to = ColorToQColor(FGradSettings.ColorTo, palette());
+    const QColor from = Resolve(FGradSettings.ColorFrom);
+    const QColor to = Resolve(FGradSettings.ColorTo);
     const QRect dirty = event->rect();
     for (int y = dirty.top(); y <= dirty.bottom(); ++y)
         painter.fillRect(dirty.left(), y, dirty.width(), 1, GradientRowColor(from, to, y, height()));

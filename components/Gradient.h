@@ -1,8 +1,8 @@
 #pragma once
 #include <QColor>
-#include <QWidget>
 
 #include "base/Colors.h"
+#include "platform/ControlBase.h"
 
 enum TGradientStyle { gsHorizontal1 };
 
@@ -21,7 +21,7 @@ QColor GradientRowColor(const QColor& from, const QColor& to, int y, int height)
 
 // A graphic control that fills its rectangle with horizontal bands, from
 // ColorFrom at the top edge to ColorTo at the bottom edge. It takes no input.
-class TAbGradient : public QWidget {
+class TAbGradient : public TControlBase {
     Q_OBJECT
 public:
     explicit TAbGradient(QWidget* parent = nullptr);

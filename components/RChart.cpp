@@ -20,9 +20,9 @@ struct TRChart::TCache {
     TChartLook Look;
     qint64 PaletteKey = 0;
     bool Valid = false;
-    std::size_t Drawn = 0;  // items already on Trace
-    TChartPen Pen;          // pen after the last drawn item
-    bool Cleared = false;   // the items on Trace were cleared since
+    std::size_t Drawn = 0; // items already on Trace
+    TChartPen Pen;         // pen after the last drawn item
+    bool Cleared = false;  // the items on Trace were cleared since
     // The pixels the items on Trace cover, as DrawItems reported them; past
     // MaxTouched only their bounding box is kept.
     std::vector<QRect> Touched;
@@ -31,7 +31,7 @@ struct TRChart::TCache {
     std::vector<int> MarkColumns; // columns of Marks with a marker pixel, ascending
     TCrossHairs ShownHairs;       // markers on Marks
     bool ImageValid = false;
-    std::vector<QRect> Fresh;     // this render's new segments
+    std::vector<QRect> Fresh; // this render's new segments
 };
 
 namespace {
@@ -98,7 +98,7 @@ std::size_t Index(int number, const char* what)
 }
 } // namespace
 
-TRChart::TRChart(QWidget* parent) : QWidget(parent), FCache(std::make_unique<TCache>())
+TRChart::TRChart(QWidget* parent) : TControlBase(parent), FCache(std::make_unique<TCache>())
 {
     FLook.ScalesX[0].Visible = true;
     FLook.ScalesY[0].Visible = true;
@@ -152,7 +152,7 @@ void TRChart::DrawTo(double x, double y) { Append(ciDrawTo, x, y); }
 
 void TRChart::ClearGraf()
 {
-    FItems.clear();  // keeps the capacity: a new sweep allocates nothing
+    FItems.clear(); // keeps the capacity: a new sweep allocates nothing
     FCache->Cleared = true;
     if (FAutoRedraw)
         ShowGraf();

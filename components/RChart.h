@@ -10,14 +10,14 @@
 //   chart->CrossHair1().PosX = 1;
 //   chart->Margins().Right = 50;
 #include <QImage>
-#include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "components/ChartTypes.h"
 #include "model/SimChart.h"
+#include "platform/ControlBase.h"
 
-class TRChart : public QWidget, public TSimChart {
+class TRChart : public TControlBase, public TSimChart {
     Q_OBJECT
 public:
     explicit TRChart(QWidget* parent = nullptr);

@@ -69,7 +69,7 @@ QString FormatValue(double value, const QString& format)
     if (text.endsWith('.'))
         text.chop(1);
     if (minWhole == 0 && text.startsWith('0'))
-        text.remove(0, 1);  // "#.0" writes 0.5 as ".5"
+        text.remove(0, 1); // "#.0" writes 0.5 as ".5"
     const qsizetype wholeLen = text.indexOf('.') < 0 ? text.size() : text.indexOf('.');
     text.prepend(QString(std::max<qsizetype>(0, minWhole - wholeLen), '0'));
     if (value < 0 && text.contains(QRegularExpression("[1-9]")))
@@ -93,8 +93,8 @@ TVSliderLayout VSliderLayout(QSize size, const TVSliderMetrics& m)
     const int groupLeft = inner.left() + (inner.width() - group) / 2;
     const int trenchX = m.ScaleLeft ? groupLeft + TickRoom + m.LabelWidth + (PointerWidth - TrenchWidth) / 2
                                     : groupLeft + (PointerWidth - TrenchWidth) / 2;
-    l.Trench = QRect(trenchX, l.Track.Top - PointerHeight / 2, TrenchWidth,
-                     l.Track.Bottom - l.Track.Top + PointerHeight);
+    l.Trench =
+        QRect(trenchX, l.Track.Top - PointerHeight / 2, TrenchWidth, l.Track.Bottom - l.Track.Top + PointerHeight);
     l.Pointer = QRect(trenchX + TrenchWidth / 2 - PointerWidth / 2, l.Track.Top - PointerHeight / 2, PointerWidth,
                       PointerHeight);
     l.ScaleDir = m.ScaleLeft ? -1 : 1;

@@ -27,24 +27,24 @@ std::optional<float> SliderKeyTarget(int qtKey, float value, float from, float t
 QString FormatValue(double value, const QString& format);
 
 struct TVSliderMetrics {
-    int Frame;        // outer line, bevel width and spacing together
-    int NameHeight;   // one line of Name1 / Name2
-    int ValueHeight;  // the value box, bevel included
-    int LabelHeight;  // a scale label
-    int LabelWidth;   // the widest scale label
-    bool ScaleLeft;   // scale on the left of the trench
+    int Frame;       // outer line, bevel width and spacing together
+    int NameHeight;  // one line of Name1 / Name2
+    int ValueHeight; // the value box, bevel included
+    int LabelHeight; // a scale label
+    int LabelWidth;  // the widest scale label
+    bool ScaleLeft;  // scale on the left of the trench
 };
 
 struct TVSliderLayout {
     QRect Name1;
     QRect Name2;
-    QRect Trench;     // the groove
+    QRect Trench; // the groove
     TSliderTrack Track;
-    QRect Pointer;    // pointer box centred on the track's top; move it by y
-    int ScaleX;       // where the scale's ticks start
-    int ScaleDir;     // +1: ticks and labels go right, -1: left
+    QRect Pointer; // pointer box centred on the track's top; move it by y
+    int ScaleX;    // where the scale's ticks start
+    int ScaleDir;  // +1: ticks and labels go right, -1: left
     QRect ValueBox;
-    QRect Hit;        // where a click takes the value
+    QRect Hit; // where a click takes the value
 };
 
 TVSliderLayout VSliderLayout(QSize size, const TVSliderMetrics& m);

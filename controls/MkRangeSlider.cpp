@@ -2,147 +2,8 @@
 
 #include <QEvent>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
-#include "base/NiceStep.h"
 #include "controls/MkRangeSliderAccessible.h"
-
-namespace {
-constexpr double kIntMin = std::numeric_limits<int>::min();
-constexpr double kIntMax = std::numeric_limits<int>::max();
-
-int Saturate(std::int64_t v)
-{
-    return int(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-} // namespace
-
-int RoundToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return int(std::clamp(std::nearbyint(v), kIntMin, kIntMax));
-}
-
-// ---------------------------------------------------------------------------
-// Geometry
-
-TmkPointsArray ThumbTemplate(TmkThumbStyle style)
-{
-    switch (style) {
-    case rsTriangle: return {{3, 3}, {{3, 0}, {3, 6}, {0, 3}}};
-    case rsCorner: return {{6, 3}, {{0, 0}, {6, 0}, {6, 6}}};
-    case rsArrow: return {{7, 4}, {{0, 3}, {3, 3}, {3, 0}, {7, 4}, {3, 8}, {3, 5}, {0, 5}}};
-    case rsStandard:
-    default: return {{3, 3}, {{0, 0}, {3, 0}, {3, 7}, {0, 4}}};
-    }
-}
-
-namespace {
-TPoint Rotate(TPoint p, int q)
-{
-    switch (q) {
-    case 1: return {-p.y, p.x};
-    case 2: return {-p.x, -p.y};
-    case 3: return {p.y, -p.x};
-    default: return p;
-    }
-}
-} // namespace
-
-TmkPointsArray TransformPoints(const TmkPointsArray& points, bool Mirrored, int Scale, int Quarters)
-{
-    TmkPointsArray r = points;
-    if (Mirrored) {
-        r.Origin.x = -r.Origin.x;
-        for (auto& p : r.Points)
-            p.x = -p.x;
-        std::reverse(r.Points.begin(), r.Points.end());
-    }
-    const int q = ((Quarters % 4) + 4) % 4;
-    r.Origin = Rotate(r.Origin, q);
-    for (auto& p : r.Points)
-        p = Rotate(p, q);
-    if (!r.Points.empty()) {
-        auto [minX, minY] = std::pair{r.Points[0].x, r.Points[0].y};
-        for (auto p : r.Points) {
-            minX = std::min(minX, p.x);
-            minY = std::min(minY, p.y);
-        }
-        const int dx = minX < 0 ? -minX : 0, dy = minY < 0 ? -minY : 0;
-        r.Origin = {r.Origin.x + dx, r.Origin.y + dy};
-        for (auto& p : r.Points)
-            p = {p.x + dx, p.y + dy};
-    }
-    r.Origin = {r.Origin.x * Scale, r.Origin.y * Scale};
-    for (auto& p : r.Points)
-        p = {p.x * Scale, p.y * Scale};
-    return r;
-}
-
-TPoint PointsExtent(const TmkPointsArray& points)
-{
-    TPoint e{0, 0};
-    for (auto p : points.Points)
-        e = {std::max(e.x, p.x + 1), std::max(e.y, p.y + 1)};
-    return e;
-}
-
-std::int64_t AutoTickStep(int rullerLength, int Min, int Max)
-{
-    const std::int64_t range = std::int64_t(Max) - Min;
-    if (rullerLength <= 0 || range <= 0)
-        return 0; // no spacing can reach 5 pixels
-    // 64-bit: the product stays below about 12 x range, so it cannot overflow.
-    return FirstNiceStep({1, 0}, [&](TNiceStep s) { return rullerLength * s.IntValue() / range >= 5; }).IntValue();
-}
-
-std::vector<TmkTick> RullerTicks(int Min, int Max, std::int64_t step)
-{
-    std::vector<TmkTick> ticks;
-    if (step <= 0)
-        return ticks;
-    const std::int64_t major = step >= 100 ? 1000 : step >= 10 ? 100 : 10;
-    // 64-bit, so a Max near the 32-bit limit ends the loop instead of overflowing.
-    for (std::int64_t v = Min - Min % step; v < Max; v += step)
-        ticks.push_back({v, v % major == 0});
-    return ticks;
-}
-
-// ---------------------------------------------------------------------------
-// TmkThumbBitmap
-
-TmkThumbBitmap::TmkThumbBitmap() : Bkg_(std::make_unique<TBitmap>()) { SetTransparent(true); }
-
-TmkThumbBitmap::~TmkThumbBitmap() = default;
-
-bool TmkThumbBitmap::MyPoint(int X, int Y) const { return PtInRect(BkgRect, {X, Y}); }
-
-void TmkThumbBitmap::SaveBackground(TCanvas& ACanvas, int Value, TmkOrientation Orientation)
-{
-    const TRect r = FSlider->RullerRect();
-    const TPoint anchor = Orientation == rsHorizontal ? TPoint{r.Left + Value, r.Top + (r.Bottom - r.Top) / 2}
-                                                      : TPoint{r.Left + (r.Right - r.Left) / 2, r.Top + Value};
-    const int left = anchor.x - FOrigin.x, top = anchor.y - FOrigin.y;
-    BkgRect = {left, top, left + Width(), top + Height()};
-    Bkg_->Canvas().CopyRect({0, 0, Bkg_->Width(), Bkg_->Height()}, ACanvas, BkgRect);
-}
-
-void TmkThumbBitmap::Draw(TCanvas& ACanvas, int Value, TmkOrientation Orientation)
-{
-    if (!FSlider)
-        throw EmkRangeSlider("Slider not assigned to bitmap");
-    if (FInitialDrawing) {
-        Bkg_->SetSize(Width(), Height());
-        SaveBackground(ACanvas, Value, Orientation);
-        FInitialDrawing = false;
-    } else {
-        ACanvas.CopyRect(BkgRect, Bkg_->Canvas(), {0, 0, Bkg_->Width(), Bkg_->Height()});
-        SaveBackground(ACanvas, Value, Orientation);
-    }
-    ACanvas.Draw(BkgRect.Left, BkgRect.Top, *this);
-}
 
 // ---------------------------------------------------------------------------
 // TmkRangeSlider: construction and writers
@@ -152,10 +13,10 @@ TmkRangeSlider::TmkRangeSlider(QWidget* AOwner) : TCustomControl(AOwner)
     SetDoubleBuffered(false);
     SetTabStop(true);
     SetBounds(Left(), Top(), 200, 32);
-    MinThumb_ = std::make_unique<TmkThumbBitmap>();
-    MinThumb_->SetSlider(this);
-    MaxThumb_ = std::make_unique<TmkThumbBitmap>();
-    MaxThumb_->SetSlider(this);
+    FMinThumb = std::make_unique<TmkThumbBitmap>();
+    FMinThumb->SetSlider(this);
+    FMaxThumb = std::make_unique<TmkThumbBitmap>();
+    FMaxThumb->SetSlider(this);
     BuildThumbs();
     UpdateRuller();
     InstallRangeSliderAccessible();
@@ -200,92 +61,84 @@ void TmkRangeSlider::BoundWritten(const TmkPositionChangeEvent& event, int value
     FireChange();
 }
 
-void TmkRangeSlider::SetMinPosition(int Value)
+void TmkRangeSlider::SetMinPosition(int Value) { WritePosition(mkStartThumb, Value); }
+
+void TmkRangeSlider::SetMaxPosition(int Value) { WritePosition(mkEndThumb, Value); }
+
+// Both position writers: stored as given while quiet, otherwise
+// before-change, clamped between the bound and the other thumb, the thumb
+// redrawn alone, then its events and the change gate.
+void TmkRangeSlider::WritePosition(TmkThumb thumb, int Value)
 {
-    if (Value == FMinPosition)
+    const bool isMin = thumb == mkStartThumb;
+    int& position = isMin ? FMinPosition : FMaxPosition;
+    if (Value == position)
         return;
     if (Quiet()) {
-        FMinPosition = Value;
+        position = Value;
         return;
     }
     if (OnBeforeChange)
         OnBeforeChange(this);
-    const int old = FMinPosition;
-    FMinPosition = Value < FMin ? FMin : Value > FMaxPosition ? FMaxPosition : Value;
-    DrawMinThumb(Canvas());
-    if (FMinPosition != old)
-        RangeSliderThumbMoved(*this, mkStartThumb);
-    if (OnMinPosChange)
-        OnMinPosChange(this, FMinPosition);
+    const int old = position;
+    if (isMin)
+        position = Value < FMin ? FMin : Value > FMaxPosition ? FMaxPosition : Value;
+    else
+        position = Value < FMinPosition ? FMinPosition : Value > FMax ? FMax : Value;
+    isMin ? DrawMinThumb(Canvas()) : DrawMaxThumb(Canvas());
+    if (position != old)
+        RangeSliderThumbMoved(*this, thumb);
+    const TmkPositionChangeEvent& event = isMin ? OnMinPosChange : OnMaxPosChange;
+    if (event)
+        event(this, position);
     FireChange();
 }
 
-void TmkRangeSlider::SetMaxPosition(int Value)
+// The other writers: nothing for the same value, else before-change and
+// the store; the caller then redraws.
+template <class T>
+bool TmkRangeSlider::WriteProperty(T& field, T Value)
 {
-    if (Value == FMaxPosition)
-        return;
-    if (Quiet()) {
-        FMaxPosition = Value;
-        return;
-    }
+    if (Value == field)
+        return false;
     if (OnBeforeChange)
         OnBeforeChange(this);
-    const int old = FMaxPosition;
-    FMaxPosition = Value < FMinPosition ? FMinPosition : Value > FMax ? FMax : Value;
-    DrawMaxThumb(Canvas());
-    if (FMaxPosition != old)
-        RangeSliderThumbMoved(*this, mkEndThumb);
-    if (OnMaxPosChange)
-        OnMaxPosChange(this, FMaxPosition);
-    FireChange();
+    field = Value;
+    return true;
+}
+
+void TmkRangeSlider::Rebuild()
+{
+    BuildThumbs();
+    UpdateRuller();
+    Refresh();
 }
 
 void TmkRangeSlider::SetFrequency(int Value)
 {
-    if (Value == FFrequency || Value < 0)
-        return;
-    if (OnBeforeChange)
-        OnBeforeChange(this);
-    FFrequency = Value;
-    Refresh();
+    if (Value >= 0 && WriteProperty(FFrequency, Value))
+        Refresh();
 }
 
 void TmkRangeSlider::SetOrientation(TmkOrientation Value)
 {
-    if (Value == FOrientation)
+    if (!WriteProperty(FOrientation, Value))
         return;
-    if (OnBeforeChange)
-        OnBeforeChange(this);
-    FOrientation = Value;
     if (!(ComponentState() & (csLoading | csUpdating)))
         SetBounds(Left(), Top(), Height(), Width());
-    BuildThumbs();
-    UpdateRuller();
-    Refresh();
+    Rebuild();
 }
 
 void TmkRangeSlider::SetTickStyle(TmkTickStyle Value)
 {
-    if (Value == FTickStyle)
-        return;
-    if (OnBeforeChange)
-        OnBeforeChange(this);
-    FTickStyle = Value;
-    BuildThumbs();
-    UpdateRuller();
-    Refresh();
+    if (WriteProperty(FTickStyle, Value))
+        Rebuild();
 }
 
 void TmkRangeSlider::SetThumbStyle(TmkThumbStyle Value)
 {
-    if (Value == FThumbStyle)
-        return;
-    if (OnBeforeChange)
-        OnBeforeChange(this);
-    FThumbStyle = Value;
-    BuildThumbs();
-    UpdateRuller();
-    Refresh();
+    if (WriteProperty(FThumbStyle, Value))
+        Rebuild();
 }
 
 void TmkRangeSlider::ClampPositions()
@@ -313,9 +166,9 @@ void TmkRangeSlider::UpdateRuller()
         FRullerLength = std::max(length, 30);
     }
     const int h = FRullerWidth / 2;
-    const TPoint origin = MinThumb_->Origin();
+    const TPoint origin = FMinThumb->Origin();
     if (FOrientation == rsHorizontal) {
-        const int thumb = MinThumb_->Width();
+        const int thumb = FMinThumb->Width();
         if (FRullerLength <= 0)
             FRullerLength = Width() - 2 * thumb - 6;
         else
@@ -323,7 +176,7 @@ void TmkRangeSlider::UpdateRuller()
         FRullerRect = {0, 0, FRullerLength, FRullerWidth};
         OffsetRect(FRullerRect, thumb + 3, origin.y > h ? origin.y - h + 2 : 2);
     } else {
-        const int thumb = MinThumb_->Height();
+        const int thumb = FMinThumb->Height();
         if (FRullerLength <= 0)
             FRullerLength = Height() - 2 * thumb - 6;
         else
@@ -363,72 +216,26 @@ void TmkRangeSlider::LoadThumbPoints(TmkThumbStyle Style)
 void TmkRangeSlider::BuildThumbs()
 {
     LoadThumbPoints(FThumbStyle);
-    int quarters;
-    bool minMirrored;
-    if (FOrientation == rsHorizontal) {
-        quarters = FTickStyle == rsBottomRight ? 0 : 2;
-        minMirrored = FTickStyle != rsBottomRight;
-    } else {
-        quarters = FTickStyle == rsBottomRight ? 3 : 1;
-        minMirrored = FTickStyle == rsBottomRight;
-    }
-    BuildThumbImage(*MinThumb_, TransformPoints(FThumbPoints, minMirrored, FScaleFactor, quarters));
-    BuildThumbImage(*MaxThumb_, TransformPoints(FThumbPoints, !minMirrored, FScaleFactor, quarters));
+    const TmkThumbTurn turn = ThumbTurn(FOrientation, FTickStyle);
+    BuildThumbImage(*FMinThumb, TransformPoints(FThumbPoints, turn.MinMirrored, FScaleFactor, turn.Quarters),
+                    palette());
+    BuildThumbImage(*FMaxThumb, TransformPoints(FThumbPoints, !turn.MinMirrored, FScaleFactor, turn.Quarters),
+                    palette());
     if (FOrientation == rsHorizontal)
         SetConstraints({50, 10});
     else
         SetConstraints({10, 50});
 }
 
-namespace {
-std::vector<TPoint> Shifted(const std::vector<TPoint>& points, int dx, int dy)
+void TmkRangeSlider::DrawMinThumb(TCanvas& ACanvas)
 {
-    std::vector<TPoint> r = points;
-    for (auto& p : r)
-        p = {p.x + dx, p.y + dy};
-    return r;
-}
-} // namespace
-
-void TmkRangeSlider::BuildThumbImage(TmkThumbBitmap& thumb, const TmkPointsArray& points)
-{
-    const TPoint size = PointsExtent(points);
-    thumb.Canvas().SetPalette(palette());
-    thumb.SetSize(size.x, size.y);
-    thumb.SetTransparentColor(clRed);
-    TCanvas& face = thumb.Canvas();
-    face.Brush.Color = clRed;
-    face.FillRect({0, 0, size.x, size.y});
-    face.Pen.Color = face.Brush.Color = clBtnFace;
-    face.Polygon(points.Points);
-
-    // Each pass keeps the one-pixel band of the polygon that a shifted copy
-    // does not cover; later passes win at the corners.
-    struct Pass {
-        int dx, dy;
-        TColor color;
-    };
-    static constexpr Pass passes[] = {
-        {0, 1, clBtnHighlight}, {1, 0, clBtnHighlight}, {0, -1, clBtnShadow}, {-1, 0, clBtnShadow}};
-    TBitmap scratch(size.x, size.y, palette());
-    TCanvas& c = scratch.Canvas();
-    for (const Pass& pass : passes) {
-        scratch.SetTransparent(true);
-        scratch.SetTransparentColor(clRed);
-        c.Brush.Color = clRed;
-        c.FillRect({0, 0, size.x, size.y});
-        c.Pen.Color = c.Brush.Color = pass.color;
-        c.Polygon(points.Points);
-        c.Pen.Color = c.Brush.Color = clRed;
-        c.Polygon(Shifted(points.Points, pass.dx, pass.dy));
-        face.Draw(0, 0, scratch);
-    }
-    thumb.SetOrigin(points.Origin);
+    FMinThumb->Draw(ACanvas, ValueToPix(FMinPosition) - 1, FOrientation);
 }
 
-void TmkRangeSlider::DrawMinThumb(TCanvas& ACanvas) { MinThumb_->Draw(ACanvas, ValueToPix(FMinPosition) - 1, FOrientation); }
-
-void TmkRangeSlider::DrawMaxThumb(TCanvas& ACanvas) { MaxThumb_->Draw(ACanvas, ValueToPix(FMaxPosition), FOrientation); }
+void TmkRangeSlider::DrawMaxThumb(TCanvas& ACanvas)
+{
+    FMaxThumb->Draw(ACanvas, ValueToPix(FMaxPosition), FOrientation);
+}
 
 // ---------------------------------------------------------------------------
 // Painting
@@ -440,9 +247,9 @@ void TmkRangeSlider::Paint()
     c.Brush.Color = Color();
     c.FillRect({0, 0, buffer.Width(), buffer.Height()});
     DrawRuller(c);
-    MinThumb_->SetInitialDrawing(true);
+    FMinThumb->SetInitialDrawing(true);
     DrawMinThumb(c);
-    MaxThumb_->SetInitialDrawing(true);
+    FMaxThumb->SetInitialDrawing(true);
     DrawMaxThumb(c);
     const TRect clip = Canvas().ClipRect();
     Canvas().CopyRect(clip, c, clip);
@@ -469,22 +276,15 @@ void TmkRangeSlider::DrawTicks(TCanvas& ACanvas)
     const std::int64_t step = FFrequency > 0 ? FFrequency : AutoTickStep(FRullerLength, FMin, FMax);
     ACanvas.Pen.Color = clBtnShadow;
     ACanvas.Brush.Color = clBlack;
-    const bool horizontal = FOrientation == rsHorizontal;
-    for (const TmkTick& tick : RullerTicks(FMin, FMax, step)) {
-        const int p = ValueToPix(int(tick.Value));
-        const int along = 2, across = tick.Major ? FRullerWidth - 4 : 2;
-        const int w = horizontal ? along : across, h = horizontal ? across : along;
-        const int left = horizontal ? p - w / 2 : FRullerWidth / 2 - w / 2;
-        const int top = horizontal ? FRullerWidth / 2 - h / 2 : p - h / 2;
-        ACanvas.Ellipse({left, top, left + w, top + h});
-    }
+    for (const TmkTick& tick : RullerTicks(FMin, FMax, step))
+        ACanvas.Ellipse(TickRect(ValueToPix(int(tick.Value)), tick.Major, FRullerWidth, FOrientation));
 }
 
 void TmkRangeSlider::changeEvent(QEvent* e)
 {
     TCustomControl::changeEvent(e);
     // The thumb images hold resolved system colours.
-    if (e->type() == QEvent::PaletteChange && MinThumb_) {
+    if (e->type() == QEvent::PaletteChange && FMinThumb) {
         BuildThumbs();
         update();
     }
@@ -499,11 +299,11 @@ void TmkRangeSlider::MouseDown(TMouseButton Button, TShiftState, int X, int Y)
         SetFocus();
     if (Button != mbLeft)
         return;
-    if (MinThumb_->MyPoint(X, Y)) {
-        FDragThumb = MinThumb_.get();
+    if (FMinThumb->MyPoint(X, Y)) {
+        FDragThumb = FMinThumb.get();
         FDragOffset = ValueToPix(FMinPosition);
-    } else if (MaxThumb_->MyPoint(X, Y)) {
-        FDragThumb = MaxThumb_.get();
+    } else if (FMaxThumb->MyPoint(X, Y)) {
+        FDragThumb = FMaxThumb.get();
         FDragOffset = ValueToPix(FMaxPosition);
     } else {
         FDragThumb = nullptr;
@@ -521,8 +321,8 @@ void TmkRangeSlider::MouseMove(TShiftState Shift, int X, int Y)
     if (!FDragging || !FDragThumb)
         return;
     const int oldMax = FMaxPosition, oldMin = FMinPosition;
-    const int v = PixToValue(Saturate(std::int64_t(AlongRuller(X, Y)) + FDragOffset));
-    const bool dragsMin = FDragThumb == MinThumb_.get();
+    const int v = PixToValue(SaturateToInt(std::int64_t(AlongRuller(X, Y)) + FDragOffset));
+    const bool dragsMin = FDragThumb == FMinThumb.get();
     if (!(Shift & ssShift)) {
         dragsMin ? SetMinPosition(v) : SetMaxPosition(v);
         return;
@@ -531,9 +331,9 @@ void TmkRangeSlider::MouseMove(TShiftState Shift, int X, int Y)
     if (v < FMin || v > FMax || w < FMin || w > FMax)
         return;
     if (dragsMin)
-        MovePair(MinThumb_.get(), v, int(w));
+        MovePair(FMinThumb.get(), v, int(w));
     else
-        MovePair(MaxThumb_.get(), v, int(w));
+        MovePair(FMaxThumb.get(), v, int(w));
 }
 
 // Writes the lead thumb's position first, so its events come first, unless
@@ -541,7 +341,7 @@ void TmkRangeSlider::MouseMove(TShiftState Shift, int X, int Y)
 // no write is clamped and the range keeps its width.
 void TmkRangeSlider::MovePair(TmkThumbBitmap* lead, int leadValue, int otherValue)
 {
-    if (lead == MinThumb_.get()) {
+    if (lead == FMinThumb.get()) {
         if (leadValue > FMaxPosition) {
             SetMaxPosition(otherValue);
             SetMinPosition(leadValue);
@@ -587,23 +387,22 @@ void TmkRangeSlider::KeyDown(std::uint16_t& Key, TShiftState Shift)
     case VK_RIGHT: delta = step; break;
     default: return;
     }
-    const std::uint8_t which = (Shift & ssShift) ? 2 : (Shift & ssCtrl) ? 1 : 0;
+    const TmkMoveThumbs which = (Shift & ssShift) ? mtBothThumbs : (Shift & ssCtrl) ? mtMaxThumb : mtMinThumb;
     MoveThumbs(which, delta);
 }
 
-void TmkRangeSlider::MoveThumbs(std::uint8_t Which, int Delta)
+void TmkRangeSlider::MoveThumbs(TmkMoveThumbs Which, int Delta)
 {
-    const int min = Saturate(std::int64_t(FMinPosition) + Delta);
-    const int max = Saturate(std::int64_t(FMaxPosition) + Delta);
+    const int min = SaturateToInt(std::int64_t(FMinPosition) + Delta);
+    const int max = SaturateToInt(std::int64_t(FMaxPosition) + Delta);
     switch (Which) {
-    case 0: SetMinPosition(min); break;
-    case 1: SetMaxPosition(max); break;
-    case 2:
-        if (std::int64_t(FMinPosition) + Delta >= FMin && std::int64_t(FMaxPosition) + Delta <= FMax &&
-            std::int64_t(FMinPosition) + Delta <= FMax && std::int64_t(FMaxPosition) + Delta >= FMin)
-            MovePair(MinThumb_.get(), min, max);
+    case mtMinThumb: SetMinPosition(min); break;
+    case mtMaxThumb: SetMaxPosition(max); break;
+    case mtBothThumbs:
+        if (std::int64_t(FMinPosition) + Delta >= FMin && std::int64_t(FMaxPosition) + Delta <= FMax
+            && std::int64_t(FMinPosition) + Delta <= FMax && std::int64_t(FMaxPosition) + Delta >= FMin)
+            MovePair(FMinThumb.get(), min, max);
         break;
-    default: break;
     }
 }
 

@@ -100,7 +100,10 @@ public:
 
 private:
     int Position() const { return thumb_ == mkStartThumb ? slider_->MinPosition() : slider_->MaxPosition(); }
-    QAccessibleInterface* Parent() const { return isValid() ? QAccessible::queryAccessibleInterface(slider_.data()) : nullptr; }
+    QAccessibleInterface* Parent() const
+    {
+        return isValid() ? QAccessible::queryAccessibleInterface(slider_.data()) : nullptr;
+    }
 
     QPointer<TmkRangeSlider> slider_;
     TmkThumb thumb_;

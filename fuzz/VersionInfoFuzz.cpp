@@ -18,10 +18,9 @@ namespace {
 
 void QueryAll(verinfo::Bytes block)
 {
-    static const char* const kEntries[] = {"Comments", "CompanyName", "FileDescription", "FileVersion",
-                                           "InternalName", "LegalCopyright", "LegalTrademarks",
-                                           "OriginalFilename", "PrivateBuild", "ProductName", "ProductVersion",
-                                           "SpecialBuild"};
+    static const char* const kEntries[] = {"Comments",     "CompanyName",    "FileDescription", "FileVersion",
+                                           "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFilename",
+                                           "PrivateBuild", "ProductName",    "ProductVersion",  "SpecialBuild"};
     for (const char* entry : kEntries)
         verinfo::StringEntry(block, entry);
     verinfo::VerQueryValue(block, "\\");
@@ -44,7 +43,7 @@ void ReadAsFile(const std::uint8_t* data, std::size_t size)
         QueryAll(block);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,26 +8,48 @@ namespace {
 // The book's parameters (chapter 8). FS's b is the coefficient of its cubic
 // U(v); TC's and RTN's b is the value above -65 mV, BLow the one at or below.
 const std::array<TCellType, 7> Table{{
-    {"RS", "regular spiking (the window's cell)", {100, 0.7f, -60, -40, 35, 0.03f, -2, -50, 100}, TCellRule::Plain,
-     0, 0, "none"},
+    {"RS",
+     "regular spiking (the window's cell)",
+     {100, 0.7f, -60, -40, 35, 0.03f, -2, -50, 100},
+     TCellRule::Plain,
+     0,
+     0,
+     "none"},
     {"IB", "intrinsically bursting", {150, 1.2f, -75, -45, 50, 0.01f, 5, -56, 130}, TCellRule::Plain, 0, 0, "none"},
     {"CH", "chattering", {50, 1.5f, -60, -40, 25, 0.03f, 1, -40, 150}, TCellRule::Plain, 0, 0, "none"},
-    {"LTS", "low-threshold spiking", {100, 1, -56, -42, 40, 0.03f, 8, -53, 20}, TCellRule::LTS, 0, 0,
+    {"LTS",
+     "low-threshold spiking",
+     {100, 1, -56, -42, 40, 0.03f, 8, -53, 20},
+     TCellRule::LTS,
+     0,
+     0,
      "peak at v >= vpeak - 0.1u; reset v = c + 0.04u, u = min(u + d, 670)"},
-    {"FS", "fast spiking", {20, 1, -55, -40, 25, 0.2f, 0.025f, -45, 0}, TCellRule::FS, 0, 0,
+    {"FS",
+     "fast spiking",
+     {20, 1, -55, -40, 25, 0.2f, 0.025f, -45, 0},
+     TCellRule::FS,
+     0,
+     0,
      "u' = a(U(v) - u), U = 0 for v < -55, b(v + 55)^3 above; reset sets v only"},
-    {"TC", "thalamocortical", {200, 1.6f, -60, -50, 35, 0.01f, 0, -60, 10}, TCellRule::TC, 15, 0,
+    {"TC",
+     "thalamocortical",
+     {200, 1.6f, -60, -50, 35, 0.01f, 0, -60, 10},
+     TCellRule::TC,
+     15,
+     0,
      "b = 15 at v <= -65, else 0; peak at v >= vpeak + 0.1u; reset v = c - 0.1u, u = u + d"},
-    {"RTN", "reticular thalamic nucleus", {40, 0.25f, -65, -45, 0, 0.015f, 2, -55, 50}, TCellRule::RTN, 10, 2,
+    {"RTN",
+     "reticular thalamic nucleus",
+     {40, 0.25f, -65, -45, 0, 0.015f, 2, -55, 50},
+     TCellRule::RTN,
+     10,
+     2,
      "b = 10 at v <= -65, else 2"},
 }};
 
 } // namespace
 
-std::span<const TCellType> CellTypes()
-{
-    return Table;
-}
+std::span<const TCellType> CellTypes() { return Table; }
 
 const TCellType* FindCellType(std::string_view name)
 {
@@ -40,8 +62,7 @@ const TCellType* FindCellType(std::string_view name)
 TCellModel::TCellModel(const TCellType& type, const TCellParams& params, float tau)
     : FParams(params), FRule(type.Rule), FTau(tau), FBLow(type.BLow), FBHigh(type.BHigh),
       FSwitchedB(type.Rule == TCellRule::TC || type.Rule == TCellRule::RTN)
-{
-}
+{}
 
 double TCellModel::NewRecovery(double du, float newV) const
 {

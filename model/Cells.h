@@ -7,11 +7,11 @@
 
 // How a cell departs from the plain model.
 enum class TCellRule {
-    Plain,  // the window's rules
-    LTS,    // peak at vpeak - 0.1 u; reset v = c + 0.04 u, u = min(u + d, 670)
-    FS,     // u' = a (U(v) - u), U = 0 below -55, 0.025 (v + 55)^3 above; reset v only
-    TC,     // b = 15 at v <= -65, else 0; peak at vpeak + 0.1 u; reset v = c - 0.1 u
-    RTN,    // b = 10 at v <= -65, else 2
+    Plain, // the window's rules
+    LTS,   // peak at vpeak - 0.1 u; reset v = c + 0.04 u, u = min(u + d, 670)
+    FS,    // u' = a (U(v) - u), U = 0 below -55, 0.025 (v + 55)^3 above; reset v only
+    TC,    // b = 15 at v <= -65, else 0; peak at vpeak + 0.1 u; reset v = c - 0.1 u
+    RTN,   // b = 10 at v <= -65, else 2
 };
 
 // Parameters in the units of the book: C pF, k nS/mV, potentials mV, a 1/ms,
@@ -27,7 +27,7 @@ struct TCellType {
     TCellRule Rule;
     // Where b switches with v (TC, RTN): b below/at -65 mV, and above it.
     float BLow, BHigh;
-    const char* Rules;  // the departures, for listings
+    const char* Rules; // the departures, for listings
 };
 
 std::span<const TCellType> CellTypes();

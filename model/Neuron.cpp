@@ -33,15 +33,9 @@ bool TNeuronModel::Step(float v, float u, float I, float& NewV, float& NewU) con
     return false;
 }
 
-void TNeuronModel::StepNeuron(float v, float u, float I, float& NewV, float& NewU) const
-{
-    Step(v, u, I, NewV, NewU);
-}
+void TNeuronModel::StepNeuron(float v, float u, float I, float& NewV, float& NewU) const { Step(v, u, I, NewV, NewU); }
 
-float TNeuronModel::TraceLevel(float I)
-{
-    return float(double(I) * 1.4285714285714286 - 70.0);
-}
+float TNeuronModel::TraceLevel(float I) { return float(double(I) * 1.4285714285714286 - 70.0); }
 
 TCycleRecord TNeuronModel::Cycle(float sliderValue, int minPosition, int maxPosition, TSimChart& chart)
 {

@@ -3,13 +3,13 @@
 
 // What one simulation cycle did, for callers that report it (the sweep tool).
 struct TCycleRecord {
-    double DataCnt;  // sweep clock at the start of the cycle
-    float I;         // injected current used by the step
-    float Level;     // the current's trace level on the potential scale
-    float LastV;     // potential before the step
-    float NextV;     // potential after the step (reset applied)
-    float NextU;     // recovery variable after the step
-    bool Reset;      // the step reached vpeak and was reset
+    double DataCnt; // sweep clock at the start of the cycle
+    float I;        // injected current used by the step
+    float Level;    // the current's trace level on the potential scale
+    float LastV;    // potential before the step
+    float NextV;    // potential after the step (reset applied)
+    float NextU;    // recovery variable after the step
+    bool Reset;     // the step reached vpeak and was reset
 };
 
 // Izhikevich's simple model, regular-spiking parameters, stepped by forward
@@ -18,7 +18,7 @@ struct TCycleRecord {
 // the order of the formulas below: that order fixes the rounding.
 class TNeuronModel {
 public:
-    double DataCnt = 0;  // ms from the start of the sweep
+    double DataCnt = 0; // ms from the start of the sweep
     float v = 0;
     float u = 0;
     float C = 0;

@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/ColorResolve.h"
-
 namespace {
 struct TKeyCode {
     int qt;
@@ -16,6 +14,7 @@ struct TKeyCode {
 
 // The system's virtual-key codes by Qt key. Punctuation has the codes of a
 // US layout's keys, and a shifted sign that of its key ('!' is '1').
+// clang-format off
 constexpr TKeyCode kKeyCodes[] = {
     {Qt::Key_Cancel, 0x03}, {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09}, {Qt::Key_Backtab, 0x09},
     {Qt::Key_Clear, 0x0C}, {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D}, {Qt::Key_Shift, VK_SHIFT},
@@ -42,12 +41,15 @@ constexpr TKeyCode kKeyCodes[] = {
     {Qt::Key_Percent, '5'}, {Qt::Key_AsciiCircum, '6'}, {Qt::Key_Ampersand, '7'}, {Qt::Key_Asterisk, '8'},
     {Qt::Key_ParenLeft, '9'}, {Qt::Key_ParenRight, '0'}, {Qt::Key_Play, 0xFA}, {Qt::Key_Zoom, 0xFB},
 };
+// clang-format on
 
 // The keypad's keys have codes of their own.
+// clang-format off
 constexpr TKeyCode kKeypadCodes[] = {
     {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0x6B}, {Qt::Key_Minus, 0x6D},
     {Qt::Key_Period, 0x6E},   {Qt::Key_Comma, 0x6C}, {Qt::Key_Slash, 0x6F},
 };
+// clang-format on
 } // namespace
 
 std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
@@ -70,6 +72,7 @@ std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
     return VK_OTHER;
 }
 
+// clang-format off
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
     TShiftState s = 0;
@@ -81,6 +84,7 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
     if (buttons & Qt::MiddleButton) s |= ssMiddle;
     return s;
 }
+// clang-format on
 
 namespace {
 TMouseButton ButtonOf(Qt::MouseButton b)
@@ -96,7 +100,7 @@ TMouseButton ButtonOf(Qt::MouseButton b)
 } // namespace
 
 TCustomControl::TCustomControl(QWidget* AOwner)
-    : QWidget(AOwner), canvas_(std::make_unique<TCanvas>(&surface_, palette()))
+    : TControlBase(AOwner), canvas_(std::make_unique<TCanvas>(&surface_, palette()))
 {
     canvas_->OnChanged = [this](const QRect& r) {
         // A running paint shows it; a hidden control paints afresh when shown.
@@ -145,7 +149,7 @@ void TCustomControl::EnsureSurface()
     if (surface_.size() == size())
         return;
     QImage sized(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    sized.fill(ColorToQColor(Color(), palette()));
+    sized.fill(Resolve(Color()));
     if (!surface_.isNull()) {
         QPainter p(&sized);
         p.drawImage(0, 0, surface_);
@@ -218,18 +222,7 @@ namespace {
 bool IsArrow(std::uint16_t key) { return key >= VK_LEFT && key <= VK_DOWN; }
 } // namespace
 
-bool TCustomControl::event(QEvent* e)
-{
-    // A menu or action shortcut on an arrow key would take the key first.
-    if (e->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (IsArrow(VirtualKeyOf(key->key())) && WantsArrows()) {
-            e->accept();
-            return true;
-        }
-    }
-    return QWidget::event(e);
-}
+bool TCustomControl::OwnsKey(const QKeyEvent& key) { return IsArrow(VirtualKeyOf(key.key())) && WantsArrows(); }
 
 void TCustomControl::mousePressEvent(QMouseEvent* e)
 {

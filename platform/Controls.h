@@ -4,11 +4,11 @@
 // key handlers in the toolkit's terms, size constraints, component state and
 // dispatch of a few messages by number.
 #include <QImage>
-#include <QWidget>
 #include <cstdint>
 #include <memory>
 
 #include "base/Colors.h"
+#include "platform/ControlBase.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
 
@@ -59,7 +59,7 @@ struct TSizeConstraints {
 std::uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
-class TCustomControl : public QWidget {
+class TCustomControl : public TControlBase {
     Q_OBJECT
 public:
     // AOwner is the Qt parent. The control takes its parent's background
@@ -119,7 +119,8 @@ protected:
     // The toolkit's own handling of a message.
     void DefaultHandler(TMessage&) {}
 
-    bool event(QEvent* e) override;
+    // Arrows, when the control asks for them (WM_GETDLGCODE).
+    bool OwnsKey(const QKeyEvent& key) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

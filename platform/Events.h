@@ -15,12 +15,10 @@ public:
     template <typename C>
     TMethod(C* object, void (C::*method)(Args...))
         : call_([object, method](Args... args) { (object->*method)(std::forward<Args>(args)...); })
-    {
-    }
+    {}
     template <typename F, typename = std::enable_if_t<std::is_invocable_v<F&, Args...>>>
     TMethod(F f) : call_(std::move(f))
-    {
-    }
+    {}
 
     explicit operator bool() const { return bool(call_); }
     void operator()(Args... args) const { call_(std::forward<Args>(args)...); }

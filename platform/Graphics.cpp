@@ -3,9 +3,17 @@
 #include <QPainter>
 #include <QPolygon>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "platform/ColorResolve.h"
+
+std::ostream& operator<<(std::ostream& o, const TPoint& p) { return o << "(" << p.x << ", " << p.y << ")"; }
+
+std::ostream& operator<<(std::ostream& o, const TRect& r)
+{
+    return o << "[" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
+}
 
 namespace {
 QRect Bounds(std::span<const TPoint> points)
@@ -25,10 +33,7 @@ void InitPainter(QPainter& painter)
 
 TCanvas::TCanvas(QImage* target, QPalette palette) : target_(target), palette_(std::move(palette)) {}
 
-TRect TCanvas::ClipRect() const
-{
-    return hasClip_ ? clip_ : TRect{0, 0, target_->width(), target_->height()};
-}
+TRect TCanvas::ClipRect() const { return hasClip_ ? clip_ : TRect{0, 0, target_->width(), target_->height()}; }
 
 QColor TCanvas::Resolve(TColor color) const { return ColorToQColor(color, palette_); }
 

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QRect>
 #include <functional>
+#include <iosfwd>
 #include <span>
 
 #include "base/Colors.h"
@@ -32,6 +33,10 @@ struct TRect {
     static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
+
+// For messages and test failures: "(x, y)" and "[Left, Top, Right, Bottom)".
+std::ostream& operator<<(std::ostream& o, const TPoint& p);
+std::ostream& operator<<(std::ostream& o, const TRect& r);
 
 // Left and top inclusive, right and bottom exclusive.
 inline bool PtInRect(const TRect& r, TPoint p)
@@ -66,7 +71,11 @@ public:
     // The area drawing is meant for: a bitmap's whole area, or the area a
     // control repaints.
     TRect ClipRect() const;
-    void SetClipRect(const TRect& r) { clip_ = r; hasClip_ = true; }
+    void SetClipRect(const TRect& r)
+    {
+        clip_ = r;
+        hasClip_ = true;
+    }
     void ResetClipRect() { hasClip_ = false; }
 
     void FillRect(const TRect& r);

@@ -53,7 +53,7 @@ public:
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
-                return false;  // an error, or the file shrank
+                return false; // an error, or the file shrank
             to += got, offset += std::uint64_t(got), len -= std::size_t(got);
         }
         return true;
@@ -67,8 +67,8 @@ private:
 // The fields of the ELF header and section headers that the search needs,
 // read for either class.
 struct TElfLayout {
-    bool wide;               // ELFCLASS64
-    std::uint64_t shoff;     // section header table
+    bool wide;           // ELFCLASS64
+    std::uint64_t shoff; // section header table
     std::uint16_t shentsize;
     std::uint16_t shnum;
     std::uint16_t shstrndx;
@@ -88,7 +88,12 @@ std::optional<TElfLayout> ReadElfLayout(const TByteSource& image)
     std::array<std::uint8_t, 64> h{};
     if (!image.Read(0, h.data(), 52))
         return std::nullopt;
-    if (std::memcmp(h.data(), "\x7f" "ELF", 4) != 0 || h[5] != 1)  // little-endian only
+    if (std::memcmp(h.data(),
+                    "\x7f"
+                    "ELF",
+                    4)
+            != 0
+        || h[5] != 1) // little-endian only
         return std::nullopt;
     if (h[4] == 1)
         return TElfLayout{false, Le32(&h[0x20]), Le16(&h[0x2E]), Le16(&h[0x30]), Le16(&h[0x32])};
@@ -117,8 +122,7 @@ struct TSectionTable {
 std::optional<TSectionTable> ReadSectionTable(const TByteSource& image, const TElfLayout& elf)
 {
     const std::size_t bytes = std::size_t(elf.shnum) * elf.shentsize;
-    if (elf.shentsize < (elf.wide ? 64 : 40) || bytes > kMaxSectionTableSize ||
-        !Within(elf.shoff, bytes, image.Size()))
+    if (elf.shentsize < (elf.wide ? 64 : 40) || bytes > kMaxSectionTableSize || !Within(elf.shoff, bytes, image.Size()))
         return std::nullopt;
     TSectionTable table{elf.wide, elf.shentsize, std::vector<std::uint8_t>(bytes)};
     if (!image.Read(elf.shoff, table.bytes.data(), bytes))
@@ -152,7 +156,7 @@ bool NameIs(const std::vector<std::uint8_t>& names, std::uint32_t offset, std::s
 // NUL-terminated UTF-16 key, the value at the next 4-byte boundary, then the
 // children at the next one. Everything is cut to the node's own length.
 struct TNode {
-    Bytes bytes;  // the whole node, wLength bytes
+    Bytes bytes; // the whole node, wLength bytes
     std::u16string key;
     TVerValue value;
     Bytes children;
@@ -174,7 +178,7 @@ std::optional<TNode> ParseNode(Bytes avail)
     std::size_t at = 6;
     for (;; at += 2) {
         if (at + 2 > length)
-            return std::nullopt;  // key without a NUL
+            return std::nullopt; // key without a NUL
         const std::uint16_t unit = Le16(node.bytes.data() + at);
         if (unit == 0)
             break;
@@ -215,7 +219,7 @@ std::optional<TNode> FindChild(const TNode& parent, std::string_view key)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 bool TMemorySource::Read(std::uint64_t offset, void* out, std::size_t len) const
 {
@@ -328,4 +332,4 @@ std::u16string StringEntry(Bytes block, std::string_view entry)
     return value ? TextOf(*value) : std::u16string();
 }
 
-}  // namespace verinfo
+} // namespace verinfo

@@ -98,4 +98,4 @@ std::optional<std::string> FirstTranslation(Bytes block);
 // there is no translation, no such table or no such entry.
 std::u16string StringEntry(Bytes block, std::string_view entry);
 
-}  // namespace verinfo
+} // namespace verinfo

@@ -26,7 +26,7 @@ QImage ChartAfterSweeps(float current, int sweeps)
     model.Init();
     for (int s = 0; s < sweeps; ++s) {
         if (s > 0)
-            model.Cycle(current, 1, 1000, chart);  // the wrap
+            model.Cycle(current, 1, 1000, chart); // the wrap
         while (model.DataCnt <= 1000)
             model.Cycle(current, 1, 1000, chart);
     }

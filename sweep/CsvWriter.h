@@ -13,7 +13,9 @@
 
 class TCsvWriter {
 public:
-    explicit TCsvWriter(std::ostream& out, size_t size = 1 << 16) : FOut(out), FSize(size + Slack), FBuf(new char[FSize]) {}
+    explicit TCsvWriter(std::ostream& out, size_t size = 1 << 16)
+        : FOut(out), FSize(size + Slack), FBuf(new char[FSize])
+    {}
     TCsvWriter(const TCsvWriter&) = delete;
     TCsvWriter& operator=(const TCsvWriter&) = delete;
 
@@ -90,7 +92,8 @@ private:
     // -0 keeps its sign there, so it is left to to_chars.
     static bool WholeBelow(double value, double limit)
     {
-        return value > -limit && value < limit && value == double((long long)value) && !(value == 0 && std::signbit(value));
+        return value > -limit && value < limit && value == double((long long)value)
+               && !(value == 0 && std::signbit(value));
     }
     char* Pos() { return FBuf.get() + FUsed; }
     char* End() { return FBuf.get() + FSize; }

@@ -14,8 +14,7 @@ namespace {
 // One current's run, a cycle at a time, so that several can be interleaved.
 class TFiLane {
 public:
-    TFiLane(const TSweepOptions& o, float current)
-        : O(o), Cycle(*o.Cell, o.Params, o.Dt, o.FixedB)
+    TFiLane(const TSweepOptions& o, float current) : O(o), Cycle(*o.Cell, o.Params, o.Dt, o.FixedB)
     {
         Row.Current = current;
     }

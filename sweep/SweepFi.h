@@ -11,11 +11,11 @@
 struct TFiRow {
     float Current = 0;
     long Spikes = 0;
-    double OnMs = 0;      // time the stimulus was on, all sweeps
-    double FirstMs = 0;   // first counted spike, from the opening of its window
-    long Isis = 0;        // intervals between counted spikes of one sweep
+    double OnMs = 0;    // time the stimulus was on, all sweeps
+    double FirstMs = 0; // first counted spike, from the opening of its window
+    long Isis = 0;      // intervals between counted spikes of one sweep
     double MeanIsi = 0;
-    double IsiM2 = 0;     // sum of squared deviations (Welford)
+    double IsiM2 = 0; // sum of squared deviations (Welford)
     bool Finite = true;
     double FailT = 0;
     int FailSweep = 0;

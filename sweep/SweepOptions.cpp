@@ -197,8 +197,9 @@ std::string TParser::CheckCurrent(int id, std::string_view text, float value) co
 {
     if (!O.Extended) {
         if (!(double(value) >= double(SliderFrom) && double(value) <= double(SliderTo)))
-            return Bad(id, text, "outside 1e-06 to 70 pA (any of --cell, --dt, --param, --spikes, --fi or --plot "
-                                 "opens -1000 to 10000)");
+            return Bad(id, text,
+                       "outside 1e-06 to 70 pA (any of --cell, --dt, --param, --spikes, --fi or --plot "
+                       "opens -1000 to 10000)");
         return {};
     }
     // A value that rounds to a bound's single is that bound.
@@ -211,8 +212,8 @@ std::string TParser::Window(std::string_view text)
 {
     const auto comma = text.find(',');
     int lo, hi;
-    if (comma == std::string_view::npos || ParseWhole(text.substr(0, comma), lo) != std::errc() ||
-        ParseWhole(text.substr(comma + 1), hi) != std::errc())
+    if (comma == std::string_view::npos || ParseWhole(text.substr(0, comma), lo) != std::errc()
+        || ParseWhole(text.substr(comma + 1), hi) != std::errc())
         return Bad(optWindow, text, "expected MIN,MAX as whole milliseconds");
     if (lo < 1 || hi > 1000 || lo > hi)
         return Bad(optWindow, text, "needs 1 <= MIN <= MAX <= 1000");
@@ -257,8 +258,9 @@ std::string TParser::Fi(std::string_view text)
 {
     const auto c1 = text.find(':'), c2 = c1 == text.npos ? text.npos : text.find(':', c1 + 1);
     double from, to, step;
-    if (c2 == text.npos || !ParseNumber(text.substr(0, c1), from).empty() ||
-        !ParseNumber(text.substr(c1 + 1, c2 - c1 - 1), to).empty() || !ParseNumber(text.substr(c2 + 1), step).empty())
+    if (c2 == text.npos || !ParseNumber(text.substr(0, c1), from).empty()
+        || !ParseNumber(text.substr(c1 + 1, c2 - c1 - 1), to).empty()
+        || !ParseNumber(text.substr(c2 + 1), step).empty())
         return Bad(optFi, text, "expected FROM:TO:STEP in pA");
     if (std::string why = CheckCurrent(optFi, text, float(from)); !why.empty())
         return why;
@@ -290,8 +292,8 @@ std::string TParser::Param(std::string_view text)
     const struct {
         const char* name;
         float* field;
-    } fields[] = {{"C", &p.C},   {"k", &p.k}, {"vr", &p.vr}, {"vt", &p.vt}, {"vpeak", &p.vpeak},
-                  {"a", &p.a},   {"b", &p.b}, {"c", &p.c},   {"d", &p.d}};
+    } fields[] = {{"C", &p.C}, {"k", &p.k}, {"vr", &p.vr}, {"vt", &p.vt}, {"vpeak", &p.vpeak},
+                  {"a", &p.a}, {"b", &p.b}, {"c", &p.c},   {"d", &p.d}};
     for (const auto& f : fields) {
         if (name != f.name)
             continue;
@@ -310,7 +312,7 @@ std::string TParser::Param(std::string_view text)
 
 std::string TParser::Finish()
 {
-    O.Params = O.Cell->Params;  // the parameters follow the cell, whatever the order given
+    O.Params = O.Cell->Params; // the parameters follow the cell, whatever the order given
     for (const std::string& text : ParamTexts)
         if (std::string error = Param(text); !error.empty())
             return error;
@@ -351,7 +353,7 @@ std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOption
             const std::string arg = argv[optind - 1];
             if (arg.rfind("--", 0) != 0)
                 return "zandor-sweep: unknown option " + Quote(std::string{'-', char(optopt)}) + " (see --help)";
-            if (optopt != 0)  // a known long option given a value it does not take
+            if (optopt != 0) // a known long option given a value it does not take
                 return "zandor-sweep: " + OptionName(optopt) + " takes no value";
             return "zandor-sweep: unknown option " + Quote(arg) + " (see --help)";
         }

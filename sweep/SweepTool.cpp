@@ -21,15 +21,12 @@ std::string Printf(const char* format, double value)
 // One line that says where the run broke down and what to try instead.
 std::string NonFiniteMessage(const TSweepOptions& o, const std::string& where, double t, int sweep)
 {
-    return "zandor-sweep: " + std::string(o.Cell->Name) + where + ": the state is not finite at t = " +
-           Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt " + Printf("%g", o.Dt) +
-           "); try a smaller --dt, such as " + Printf("%g", double(o.Dt) / 4);
+    return "zandor-sweep: " + std::string(o.Cell->Name) + where
+           + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt "
+           + Printf("%g", o.Dt) + "); try a smaller --dt, such as " + Printf("%g", double(o.Dt) / 4);
 }
 
-bool Finite(const TCycleRecord& r)
-{
-    return std::isfinite(r.NextV) && std::isfinite(r.NextU);
-}
+bool Finite(const TCycleRecord& r) { return std::isfinite(r.NextV) && std::isfinite(r.NextU); }
 
 int Fail(std::ostream& err, const std::string& message, int code)
 {
@@ -115,9 +112,9 @@ std::string CellListing()
                                   ? Printf("%g", t.BLow) + "/" + Printf("%g", t.BHigh)
                                   : Printf("%g", p.b);
         char line[256];
-        std::snprintf(line, sizeof line, "%-5s %-6g %-5g %-6g %-6g %-6g %-6g %-7s %-6g %-6g %s\n", t.Name,
-                      double(p.C), double(p.k), double(p.vr), double(p.vt), double(p.vpeak), double(p.a), b.c_str(),
-                      double(p.c), double(p.d), t.Rules);
+        std::snprintf(line, sizeof line, "%-5s %-6g %-5g %-6g %-6g %-6g %-6g %-7s %-6g %-6g %s\n", t.Name, double(p.C),
+                      double(p.k), double(p.vr), double(p.vt), double(p.vpeak), double(p.a), b.c_str(), double(p.c),
+                      double(p.d), t.Rules);
         s += line;
     }
     return s;
@@ -172,11 +169,13 @@ int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return Fail(err, "zandor-sweep: --plot is not available in this build", 2);
     if (options.Help || options.Version || options.ListCells) {
         TCsvWriter w(out);
-        w.Text(options.Help ? SweepUsage() : options.Version ? "zandor-sweep (Zandor) " ZANDOR_VERSION "\n" : CellListing());
+        w.Text(options.Help      ? SweepUsage()
+               : options.Version ? "zandor-sweep (Zandor) " ZANDOR_VERSION "\n"
+                                 : CellListing());
         return w.Flush() ? 0 : Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
     }
-    TSweepPlot plot{options.PlotFile, options.Cell, options.Params, options.Current, options.Dt, options.WindowMin,
-                    options.WindowMax, {}};
+    TSweepPlot plot{options.PlotFile, options.Cell,      options.Params,    options.Current,
+                    options.Dt,       options.WindowMin, options.WindowMax, {}};
     const int code = WriteSweepCsv(options, out, err, options.PlotFile.empty() ? nullptr : &plot);
     if (code != 0 || options.PlotFile.empty())
         return code;

@@ -18,12 +18,12 @@ struct TSweepOptions {
 
     const TCellType* Cell = &CellTypes()[0];
     TCellParams Params = CellTypes()[0].Params;
-    bool FixedB = false;  // --param b given: no switched b
+    bool FixedB = false; // --param b given: no switched b
     float Dt = 1;
     TSweepOutput Output = TSweepOutput::Rows;
     double FiFrom = 0, FiStep = 1;
     long FiCount = 0;
-    int Jobs = 0;  // 0: one per core
+    int Jobs = 0; // 0: one per core
     std::string PlotFile;
     // Any option beyond the window's replay: --current takes the whole
     // -1000 to 10000 pA; without one it keeps the slider's range.
@@ -57,8 +57,7 @@ using TSweepPlotter = std::string (*)(const TSweepPlot& plot);
 
 // Runs the model from its initial state and writes one CSV row per cycle (or
 // per spike, or per current). Returns the exit code; a message goes to err.
-int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream& err,
-                  TSweepPlot* plot = nullptr);
+int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream& err, TSweepPlot* plot = nullptr);
 
 // The whole program: returns the exit code. Without a plotter, --plot is
 // refused.

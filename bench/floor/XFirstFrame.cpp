@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(2, 1);  // keep a reader of our output from waiting for the program
+        dup2(2, 1); // keep a reader of our output from waiting for the program
         execvp(argv[1], argv + 1);
         _exit(127);
     }

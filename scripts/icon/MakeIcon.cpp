@@ -12,16 +12,15 @@
 namespace {
 
 struct TStep {
-    char Op;  // 'M' move, 'L' line, 'Q' quadratic curve (control point, end)
+    char Op; // 'M' move, 'L' line, 'Q' quadratic curve (control point, end)
     std::vector<QPointF> Points;
 };
 
 // The membrane potential: charging curves, spikes, resets.
 const std::vector<TStep> Trace = {
-    {'M', {{34, 184}}},
-    {'Q', {{70, 182}, {94, 150}}}, {'L', {{102, 52}}}, {'L', {{110, 198}}},
-    {'Q', {{142, 190}, {164, 150}}}, {'L', {{172, 52}}}, {'L', {{180, 198}}},
-    {'Q', {{208, 192}, {224, 166}}},
+    {'M', {{34, 184}}},  {'Q', {{70, 182}, {94, 150}}},   {'L', {{102, 52}}},
+    {'L', {{110, 198}}}, {'Q', {{142, 190}, {164, 150}}}, {'L', {{172, 52}}},
+    {'L', {{180, 198}}}, {'Q', {{208, 192}, {224, 166}}},
 };
 // The injected current: a step on, under the trace.
 const std::vector<TStep> Current = {{'M', {{34, 224}}}, {'L', {{60, 224}}}, {'L', {{60, 212}}}, {'L', {{224, 212}}}};
@@ -57,7 +56,10 @@ QString ToSvgPath(const std::vector<TStep>& steps)
     return parts.join(QLatin1Char(' '));
 }
 
-QPen Stroke(const QColor& color, double width) { return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen Stroke(const QColor& color, double width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void Paint(QPainter& p)
 {
@@ -82,17 +84,27 @@ QString Svg()
     for (int at = GridStep * 2; at < 256 - GridStep; at += GridStep)
         grid += QStringLiteral("M %1 24 V 232 M 24 %1 H 232 ").arg(at);
     const auto stroke = [](const QColor& c, double w) {
-        return QStringLiteral("fill=\"none\" stroke=\"%1\" stroke-width=\"%2\" stroke-linecap=\"round\" "
-                              "stroke-linejoin=\"round\"").arg(c.name()).arg(w);
+        return QStringLiteral(
+                   "fill=\"none\" stroke=\"%1\" stroke-width=\"%2\" stroke-linecap=\"round\" "
+                   "stroke-linejoin=\"round\"")
+            .arg(c.name())
+            .arg(w);
     };
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
-                          "  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\" stroke=\"%7\" "
-                          "stroke-width=\"%8\"/>\n"
-                          "  <path d=\"%9\" fill=\"none\" stroke=\"%10\" stroke-width=\"4\"/>\n")
-               .arg(Sheet.x()).arg(Sheet.y()).arg(Sheet.width()).arg(Sheet.height()).arg(Radius)
-               .arg(Paper.name(), Edge.name()).arg(EdgeWidth).arg(grid.trimmed(), Grid.name())
-        + QStringLiteral("  <path d=\"%1\" %2/>\n  <path d=\"%3\" %4/>\n</svg>\n")
-              .arg(ToSvgPath(Current), stroke(Red, CurrentWidth), ToSvgPath(Trace), stroke(Blue, TraceWidth));
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+               "  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\" stroke=\"%7\" "
+               "stroke-width=\"%8\"/>\n"
+               "  <path d=\"%9\" fill=\"none\" stroke=\"%10\" stroke-width=\"4\"/>\n")
+               .arg(Sheet.x())
+               .arg(Sheet.y())
+               .arg(Sheet.width())
+               .arg(Sheet.height())
+               .arg(Radius)
+               .arg(Paper.name(), Edge.name())
+               .arg(EdgeWidth)
+               .arg(grid.trimmed(), Grid.name())
+           + QStringLiteral("  <path d=\"%1\" %2/>\n  <path d=\"%3\" %4/>\n</svg>\n")
+                 .arg(ToSvgPath(Current), stroke(Red, CurrentWidth), ToSvgPath(Trace), stroke(Blue, TraceWidth));
 }
 
 bool WritePng(int size, const QString& path)

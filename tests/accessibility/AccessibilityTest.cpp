@@ -12,6 +12,7 @@
 #include "components/RChartAccessible.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/AccessibleEvents.h"
+#include "tests/common/Rows.h"
 #include "ui/main/uZandor.h"
 
 namespace {
@@ -29,8 +30,8 @@ void Record(QAccessibleEvent* event)
     if (!seen || event->type() != QAccessible::ValueChanged)
         return;
     QAccessibleInterface* iface = event->accessibleInterface();
-    seen->push_back({iface->role(), iface->text(QAccessible::Name),
-                     static_cast<QAccessibleValueChangeEvent*>(event)->value()});
+    seen->push_back(
+        {iface->role(), iface->text(QAccessible::Name), static_cast<QAccessibleValueChangeEvent*>(event)->value()});
 }
 
 class Accessibility : public ::testing::Test {
@@ -62,30 +63,42 @@ struct TCase {
     std::function<QAccessibleInterface*(RuzaVODavavi&)> iface;
     QAccessible::Role role;
     QString name;
-    std::function<QWidget*(RuzaVODavavi&)> target;  // gets the key; none for the chart
+    std::function<QWidget*(RuzaVODavavi&)> target; // gets the key; none for the chart
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    std::function<double(RuzaVODavavi&)> model;  // the value as the widget holds it
+    std::function<double(RuzaVODavavi&)> model; // the value as the widget holds it
 };
 
 TEST_F(Accessibility, EachWidgetHasItsRoleNameAndAValueThatFollowsTheKeys)
 {
     const TCase cases[] = {
-        {"current slider", [](RuzaVODavavi& w) { return Of(w.slidCurrentIn); }, QAccessible::Slider,
-         "Input current", [](RuzaVODavavi& w) -> QWidget* { return w.slidCurrentIn; }, Qt::Key_Up, Qt::NoModifier,
+        {"current slider", [](RuzaVODavavi& w) { return Of(w.slidCurrentIn); }, QAccessible::Slider, "Input current",
+         [](RuzaVODavavi& w) -> QWidget* { return w.slidCurrentIn; }, Qt::Key_Up, Qt::NoModifier,
          [](RuzaVODavavi& w) { return double(w.slidCurrentIn->Value()); }},
         {"window start", [](RuzaVODavavi& w) { return Of(w.rngInput, 0); }, QAccessible::Slider,
-         "Stimulus window start", [](RuzaVODavavi& w) -> QWidget* { return w.rngInput; }, Qt::Key_Right,
-         Qt::NoModifier, [](RuzaVODavavi& w) { return double(w.rngInput->MinPosition()); }},
-        {"window end", [](RuzaVODavavi& w) { return Of(w.rngInput, 1); }, QAccessible::Slider,
-         "Stimulus window end", [](RuzaVODavavi& w) -> QWidget* { return w.rngInput; }, Qt::Key_Left,
-         Qt::ControlModifier, [](RuzaVODavavi& w) { return double(w.rngInput->MaxPosition()); }},
-        {"window", [](RuzaVODavavi& w) { return Of(w.rngInput); }, QAccessible::Grouping, "Stimulus window", {},
-         Qt::Key_unknown, Qt::NoModifier, {}},
-        {"chart", [](RuzaVODavavi& w) { return Of(w.Chart); }, QAccessible::Chart,
-         "Membrane potential and input current", {}, Qt::Key_unknown, Qt::NoModifier, {}},
+         "Stimulus window start", [](RuzaVODavavi& w) -> QWidget* { return w.rngInput; }, Qt::Key_Right, Qt::NoModifier,
+         [](RuzaVODavavi& w) { return double(w.rngInput->MinPosition()); }},
+        {"window end", [](RuzaVODavavi& w) { return Of(w.rngInput, 1); }, QAccessible::Slider, "Stimulus window end",
+         [](RuzaVODavavi& w) -> QWidget* { return w.rngInput; }, Qt::Key_Left, Qt::ControlModifier,
+         [](RuzaVODavavi& w) { return double(w.rngInput->MaxPosition()); }},
+        {"window",
+         [](RuzaVODavavi& w) { return Of(w.rngInput); },
+         QAccessible::Grouping,
+         "Stimulus window",
+         {},
+         Qt::Key_unknown,
+         Qt::NoModifier,
+         {}},
+        {"chart",
+         [](RuzaVODavavi& w) { return Of(w.Chart); },
+         QAccessible::Chart,
+         "Membrane potential and input current",
+         {},
+         Qt::Key_unknown,
+         Qt::NoModifier,
+         {}},
     };
-    for (const TCase& c : cases) {
+    ForEachRow(cases, [&](const TCase& c) {
         SCOPED_TRACE(c.what);
         QAccessibleInterface* iface = c.iface(*w);
         ASSERT_NE(iface, nullptr);
@@ -96,7 +109,7 @@ TEST_F(Accessibility, EachWidgetHasItsRoleNameAndAValueThatFollowsTheKeys)
         if (!c.target) {
             EXPECT_EQ(value, nullptr);
             EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
-            continue;
+            return;
         }
         ASSERT_NE(value, nullptr);
         const double before = c.model(*w);
@@ -112,7 +125,7 @@ TEST_F(Accessibility, EachWidgetHasItsRoleNameAndAValueThatFollowsTheKeys)
         EXPECT_EQ(events[0].role, c.role);
         EXPECT_EQ(events[0].name, c.name);
         EXPECT_EQ(events[0].value.toDouble(), after);
-    }
+    });
 }
 
 TEST_F(Accessibility, BoundsAndStepsAreWhereEachValueCanGo)
@@ -156,12 +169,12 @@ TEST_F(Accessibility, ValuesSetFromOutsideAreClampedOrIgnored)
     EXPECT_EQ(w->rngInput->MinPosition(), 1);
     start->setCurrentValue(QVariant());
     EXPECT_EQ(w->rngInput->MinPosition(), 1);
-    EXPECT_EQ(w->Chart->CrossHair2().PosX, 600.0);  // the window heard about it as from a key
+    EXPECT_EQ(w->Chart->CrossHair2().PosX, 600.0); // the window heard about it as from a key
 }
 
 TEST_F(Accessibility, ThumbsSitOnTheirPicturesAndAreFoundThere)
 {
-    w->show();  // a hidden widget has no place on the screen
+    w->show(); // a hidden widget has no place on the screen
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     QAccessibleInterface* range = Of(w->rngInput);
     ASSERT_EQ(range->childCount(), 2);

@@ -10,11 +10,11 @@ using TAction = TCommandLine::TAction;
 
 struct TCase {
     const char* name;
-    QStringList args;  // after the program's name
+    QStringList args; // after the program's name
     TAction action;
     const char* platform = "";
     const char* display = "";
-    const char* named = "";  // what the error line must quote
+    const char* named = ""; // what the error line must quote
 };
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.name; }
@@ -66,4 +66,4 @@ TEST_P(CommandLine, AsksForTheRightThing)
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -40,8 +40,8 @@ inline std::string ImageDifference(const QImage& actual, const QImage& expected)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != e.pixel(x, y))
-                return "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): "
-                       + QColor(a.pixel(x, y)).name().toStdString() + ", expected "
+                return "first at (" + std::to_string(x) + ", " + std::to_string(y)
+                       + "): " + QColor(a.pixel(x, y)).name().toStdString() + ", expected "
                        + QColor(e.pixel(x, y)).name().toStdString();
     return "";
 }

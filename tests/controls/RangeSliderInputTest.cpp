@@ -8,7 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "tests/controls/SliderFixture.h"
+#include "tests/common/Rows.h"
+#include "tests/common/SliderFixture.h"
 
 using List = EventLog::List;
 
@@ -52,7 +53,10 @@ struct InputWindow {
         return s->Orientation() == rsHorizontal ? from + QPoint(d, 0) : from + QPoint(0, d);
     }
     void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(Win(), b, {}, p); }
-    void Move(QPoint p, Qt::KeyboardModifiers m = {}) { QTest::mouseEvent(QTest::MouseMove, Win(), Qt::NoButton, m, p); }
+    void Move(QPoint p, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mouseEvent(QTest::MouseMove, Win(), Qt::NoButton, m, p);
+    }
     void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(Win(), b, {}, p); }
     std::pair<int, int> Positions() const { return {s->MinPosition(), s->MaxPosition()}; }
 };
@@ -92,7 +96,10 @@ TEST(RangeSliderInput, SingleThumbDrags)
         List events;
     };
     const Case cases[] = {
-        {"past the other thumb", true, {50, 80, 90}, {60, 60},
+        {"past the other thumb",
+         true,
+         {50, 80, 90},
+         {60, 60},
          {"before", "minpos 50", "before", "minpos 60", "before", "minpos 60", "change"}},
         {"past the ruler's start", true, {-5, -30}, {0, 60}, {"before", "minpos 0", "before", "minpos 0", "change"}},
         {"max past the end", false, {75, 130}, {40, 100}, {"before", "maxpos 75", "before", "maxpos 100", "change"}},
@@ -164,9 +171,19 @@ TEST(RangeSliderInput, ShiftDragsMoveThePair)
         {"min to 50", 40, 60, true, {{50, true}}, {50, 70}, {"before", "minpos 50", "before", "maxpos 70", "change"}},
         {"max to 50", 40, 60, false, {{50, true}}, {30, 50}, {"before", "maxpos 50", "before", "minpos 30", "change"}},
         {"pair at the end stays", 90, 100, false, {{105, true}, {120, true}}, {90, 100}, {}},
-        {"min past a narrow gap keeps the width", 40, 45, true, {{50, true}}, {50, 55},
+        {"min past a narrow gap keeps the width",
+         40,
+         45,
+         true,
+         {{50, true}},
+         {50, 55},
          {"before", "maxpos 55", "before", "minpos 50", "change"}},
-        {"Shift read at every move", 40, 60, true, {{45, false}, {50, true}}, {50, 65},
+        {"Shift read at every move",
+         40,
+         60,
+         true,
+         {{45, false}, {50, true}},
+         {50, 65},
          {"before", "minpos 45", "before", "minpos 50", "before", "maxpos 65", "change"}},
     };
     for (const auto& c : cases) {
@@ -227,7 +244,7 @@ TEST(RangeSliderInput, AnyKeyPressedMidDragReopensTheGate)
         {"F5", Qt::Key_F5, Qt::NoModifier},          {"Insert", Qt::Key_Insert, Qt::NoModifier},
         {"a comma", Qt::Key_Comma, Qt::NoModifier},  {"a key without a code", Qt::Key_Adiaeresis, Qt::NoModifier},
     };
-    for (const auto& c : cases) {
+    ForEachRow(cases, [](const auto& c) {
         InputWindow w;
         const QPoint from = w.MinThumbAt();
         w.Press(from);
@@ -238,7 +255,7 @@ TEST(RangeSliderInput, AnyKeyPressedMidDragReopensTheGate)
         w.Move(w.Toward(from, 40, 47));
         EXPECT_EQ(w.log.events, (List{"before", "minpos 47", "change"})) << c.name;
         w.Release(w.Toward(from, 40, 47));
-    }
+    });
 }
 
 TEST(RangeSliderInput, ArrowKeys)
@@ -250,7 +267,7 @@ TEST(RangeSliderInput, ArrowKeys)
     };
     const Case cases[] = {
         {rsHorizontal, Qt::Key_Left, -1}, {rsHorizontal, Qt::Key_Down, -1}, {rsHorizontal, Qt::Key_Right, +1},
-        {rsHorizontal, Qt::Key_Up, +1},   {rsVertical, Qt::Key_Left, +1},    {rsVertical, Qt::Key_Down, +1},
+        {rsHorizontal, Qt::Key_Up, +1},   {rsVertical, Qt::Key_Left, +1},   {rsVertical, Qt::Key_Down, +1},
         {rsVertical, Qt::Key_Right, -1},  {rsVertical, Qt::Key_Up, -1},
     };
     for (const auto& c : cases) {
@@ -263,9 +280,10 @@ TEST(RangeSliderInput, ArrowKeys)
             const int min = 40 + (mod != Qt::ControlModifier ? c.delta : 0);
             const int max = 60 + (mod != Qt::NoModifier ? c.delta : 0);
             EXPECT_EQ(w.Positions(), (std::pair{min, max})) << c.orientation << " " << c.key << " " << mod;
-            const List one = {"before", (mod == Qt::ControlModifier ? "maxpos " + std::to_string(max)
-                                                                    : "minpos " + std::to_string(min)),
-                              "change"};
+            const List one = {
+                "before",
+                (mod == Qt::ControlModifier ? "maxpos " + std::to_string(max) : "minpos " + std::to_string(min)),
+                "change"};
             if (mod != Qt::ShiftModifier)
                 EXPECT_EQ(w.log.events, one);
             else
@@ -285,9 +303,19 @@ TEST(RangeSliderInput, PairedKeysAtTheEdges)
         List events;
     };
     const Case cases[] = {
-        {"Shift+Left at equal positions", 50, 50, Qt::Key_Left, Qt::ShiftModifier, {49, 49},
+        {"Shift+Left at equal positions",
+         50,
+         50,
+         Qt::Key_Left,
+         Qt::ShiftModifier,
+         {49, 49},
          {"before", "minpos 49", "change", "before", "maxpos 49", "change"}},
-        {"Shift+Right at equal positions keeps the width", 50, 50, Qt::Key_Right, Qt::ShiftModifier, {51, 51},
+        {"Shift+Right at equal positions keeps the width",
+         50,
+         50,
+         Qt::Key_Right,
+         Qt::ShiftModifier,
+         {51, 51},
          {"before", "maxpos 51", "change", "before", "minpos 51", "change"}},
         {"Shift+Right at Max", 90, 100, Qt::Key_Right, Qt::ShiftModifier, {90, 100}, {}},
         {"Left at Min still fires", 0, 60, Qt::Key_Left, Qt::NoModifier, {0, 60}, {"before", "minpos 0", "change"}},

@@ -8,7 +8,8 @@
 
 #include "platform/ColorResolve.h"
 #include "tests/common/PaintChecks.h"
-#include "tests/controls/SliderFixture.h"
+#include "tests/common/Rows.h"
+#include "tests/common/SliderFixture.h"
 
 namespace {
 QRgb Rgb(TColor c) { return ColorToQColor(c, TestPalette()).rgb() & 0xFFFFFF; }
@@ -84,12 +85,9 @@ TEST(RangeSliderPaint, SunkenGrooveCorners)
         int x, y;
         TColor expected;
     };
-    const Case cases[] = {{r.Left, r.Top, clBtnShadow},
-                          {r.Right - 1, r.Top, clBtnHighlight},
-                          {r.Left, r.Bottom - 1, clBtnHighlight},
-                          {r.Right - 1, r.Bottom - 1, clBtnHighlight},
-                          {r.Right - 2, r.Top, clBtnShadow},
-                          {r.Left, r.Top + 1, clBtnShadow},
+    const Case cases[] = {{r.Left, r.Top, clBtnShadow},           {r.Right - 1, r.Top, clBtnHighlight},
+                          {r.Left, r.Bottom - 1, clBtnHighlight}, {r.Right - 1, r.Bottom - 1, clBtnHighlight},
+                          {r.Right - 2, r.Top, clBtnShadow},      {r.Left, r.Top + 1, clBtnShadow},
                           {r.Left + 2, r.Top + 1, cl3DLight}};
     for (auto c : cases)
         EXPECT_EQ(Px(img, c.x, c.y), Rgb(c.expected)) << c.x << "," << c.y;
@@ -163,7 +161,7 @@ TEST(RangeSliderPaint, ThumbsTouchWithoutOverlapAtEqualPositions)
 
 TEST(RangeSliderPaint, ThumbRedrawsMatchAFullPaintAndMovingBackRestoresEveryPixel)
 {
-    for (const Shape& shape : AllShapes()) {
+    ForEachRow(AllShapes(), [](const Shape& shape) {
         ShapedSlider w(shape);
         TmkRangeSlider& s = *w.s;
         const QImage before = s.Surface().copy();
@@ -176,7 +174,7 @@ TEST(RangeSliderPaint, ThumbRedrawsMatchAFullPaintAndMovingBackRestoresEveryPixe
         s.SetMinPosition(20);
         s.SetMaxPosition(70);
         EXPECT_EQ(s.Surface(), before) << int(shape.style);
-    }
+    });
 }
 
 TEST(RangeSliderPaint, ThumbRedrawTouchesOnlyTheMovedThumb)
@@ -215,7 +213,7 @@ TEST(RangeSliderPaint, AFaceColourThatIsRedIsNotDrawn)
     const QImage img = FullPaint(*p.slider);
     const TRect r = p.slider->MinThumb().BkgRect; // (25, 2, 35, 24); the ruler starts at y 9
     EXPECT_EQ(Px(img, r.Left + 4, r.Top + 4), red.color(QPalette::Window).rgb() & 0xFFFFFF); // the panel
-    EXPECT_EQ(Px(img, r.Left + 4, r.Top + 8), Rgb(cl3DLight)); // the ruler shows through
+    EXPECT_EQ(Px(img, r.Left + 4, r.Top + 8), Rgb(cl3DLight));                               // the ruler shows through
 }
 
 TEST(RangeSliderPaint, ThumbEdges)
@@ -227,9 +225,9 @@ TEST(RangeSliderPaint, ThumbEdges)
         int x, y;
         QRgb expected;
     };
-    const Case cases[] = {{4, 0, Rgb(clBtnHighlight)}, {0, 6, Rgb(clBtnHighlight)}, {9, 10, Rgb(clBtnShadow)},
-                          {4, 16, Rgb(clBtnShadow)},   {9, 0, Rgb(clBtnShadow)},    {4, 6, Rgb(clBtnFace)},
-                          {0, 20, 0xFF0000}};
+    const Case cases[] = {
+        {4, 0, Rgb(clBtnHighlight)}, {0, 6, Rgb(clBtnHighlight)}, {9, 10, Rgb(clBtnShadow)}, {4, 16, Rgb(clBtnShadow)},
+        {9, 0, Rgb(clBtnShadow)},    {4, 6, Rgb(clBtnFace)},      {0, 20, 0xFF0000}};
     for (auto c : cases)
         EXPECT_EQ(Px(t, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
@@ -284,7 +282,7 @@ TEST(RangeSliderPaint, AThumbMovedBeforeThePendingPaintLeavesNoStalePixels)
         {"resized", true, [](PanelSlider& p) { p.slider->SetBounds(40, 9, 300, 32); }},
         {"shown", false, [](PanelSlider& p) { p.panel->show(); }},
     };
-    for (const Case& c : cases) {
+    ForEachRow(cases, [](const Case& c) {
         PanelSlider p(c.shown);
         PaintWatch watch(p.slider);
         if (c.shown) {
@@ -296,7 +294,7 @@ TEST(RangeSliderPaint, AThumbMovedBeforeThePendingPaintLeavesNoStalePixels)
         ASSERT_TRUE(watch.WaitFor(p.slider->rect())) << c.name << ": the pending paint";
         const QImage shown = p.Pixels();
         EXPECT_EQ(ImageDifference(shown, FullPaint(*p.slider)), "") << c.name;
-    }
+    });
 }
 
 // Every writer that redraws at once leaves, before any event is processed,
@@ -316,12 +314,17 @@ TEST(RangeSliderPaint, EveryWriterRedrawsAtOnceWithTheNewGeometry)
         {"MinPosition", [](TmkRangeSlider& s) { s.SetMinPosition(300); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
         {"MaxPosition", [](TmkRangeSlider& s) { s.SetMaxPosition(600); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
         {"Frequency", [](TmkRangeSlider& s) { s.SetFrequency(25); }, {468, 32}, {13, 9, 455, 20}, 442.0 / 999},
-        {"TickStyle", [](TmkRangeSlider& s) { s.SetTickStyle(rsBottomRight); }, {468, 32}, {13, 6, 455, 17},
+        {"TickStyle",
+         [](TmkRangeSlider& s) { s.SetTickStyle(rsBottomRight); },
+         {468, 32},
+         {13, 6, 455, 17},
          442.0 / 999},
-        {"ThumbStyle", [](TmkRangeSlider& s) { s.SetThumbStyle(rsArrow); }, {468, 32}, {25, 9, 443, 20},
-         418.0 / 999},
+        {"ThumbStyle", [](TmkRangeSlider& s) { s.SetThumbStyle(rsArrow); }, {468, 32}, {25, 9, 443, 20}, 418.0 / 999},
         // The swap of width and height meets the horizontal minimum width 50.
-        {"Orientation", [](TmkRangeSlider& s) { s.SetOrientation(rsVertical); }, {50, 468}, {9, 13, 20, 455},
+        {"Orientation",
+         [](TmkRangeSlider& s) { s.SetOrientation(rsVertical); },
+         {50, 468},
+         {9, 13, 20, 455},
          442.0 / 999},
         // The handler's length is taken by the paint the writer starts, which
         // thus widens the control while it paints.
@@ -330,7 +333,9 @@ TEST(RangeSliderPaint, EveryWriterRedrawsAtOnceWithTheNewGeometry)
              s.OnGetRullerLength = [](TObject*, int& length) { length = 520; };
              s.SetFrequency(20);
          },
-         {546, 32}, {13, 9, 533, 20}, 520.0 / 999},
+         {546, 32},
+         {13, 9, 533, 20},
+         520.0 / 999},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.writer);
@@ -364,21 +369,21 @@ TEST(RangeSliderPaint, AResizeWhileRefreshPaintsLeavesNoUnpaintedStrip)
         {"TickStyle", [](TmkRangeSlider& s) { s.SetTickStyle(rsBottomRight); }},
     };
     for (const Writer& w : writers)
-        for (int length : {520, 300}) {
-            SCOPED_TRACE(testing::Message() << w.name << ", ruler 442 -> " << length);
-            PanelSlider p;
-            p.panel->resize(640, 60);
-            TmkRangeSlider& s = *p.slider;
-            PaintWatch watch(&s);
-            ASSERT_TRUE(watch.WaitFor(s.rect())) << "the first paint";
-            int wanted = s.RullerLength();
-            s.OnGetRullerLength = [&wanted](TObject*, int& v) { v = wanted; };
-            wanted = length;
-            watch.Reset();
-            w.write(s);
-            ASSERT_EQ(s.Width(), length + 2 * 10 + 6);
-            ASSERT_TRUE(watch.WaitFor(s.rect())) << "the paint that follows";
-            const QImage shown = s.Surface().copy();
-            EXPECT_EQ(ImageDifference(shown, FullPaint(s)), "");
-        }
+        for (int length : {520, 300})
+            CheckRow(std::string(w.name) + ", ruler 442 -> " + std::to_string(length), [&] {
+                PanelSlider p;
+                p.panel->resize(640, 60);
+                TmkRangeSlider& s = *p.slider;
+                PaintWatch watch(&s);
+                ASSERT_TRUE(watch.WaitFor(s.rect())) << "the first paint";
+                int wanted = s.RullerLength();
+                s.OnGetRullerLength = [&wanted](TObject*, int& v) { v = wanted; };
+                wanted = length;
+                watch.Reset();
+                w.write(s);
+                ASSERT_EQ(s.Width(), length + 2 * 10 + 6);
+                ASSERT_TRUE(watch.WaitFor(s.rect())) << "the paint that follows";
+                const QImage shown = s.Surface().copy();
+                EXPECT_EQ(ImageDifference(shown, FullPaint(s)), "");
+            });
 }

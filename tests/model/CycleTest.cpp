@@ -54,9 +54,9 @@ TEST_F(Cycle, DrawsBothSegmentsInOrder)
     const float lastV = model.LastV;
     model.Cycle(70, 1, 1000, chart);
     const std::vector<TOp> expected = {
-        {TOp::Color, 0, 0, clRed}, {TOp::Width, 0, 0, 2}, {TOp::Move, 499, 30}, {TOp::Draw, 500, 30},
-        {TOp::Color, 0, 0, clBlue}, {TOp::Width, 0, 0, 1}, {TOp::Move, 499, lastV}, {TOp::Draw, 500, model.NextV},
-        {TOp::Show},
+        {TOp::Color, 0, 0, clRed}, {TOp::Width, 0, 0, 2},         {TOp::Move, 499, 30},
+        {TOp::Draw, 500, 30},      {TOp::Color, 0, 0, clBlue},    {TOp::Width, 0, 0, 1},
+        {TOp::Move, 499, lastV},   {TOp::Draw, 500, model.NextV}, {TOp::Show},
     };
     EXPECT_EQ(chart.ops, expected);
     EXPECT_EQ(model.DataCnt, 501);
@@ -71,9 +71,9 @@ TEST_F(Cycle, CurrentFlowsOnlyStrictlyInsideTheWindow)
         int lo, hi;
         float expected;
     } cases[] = {
-        {0, 1, 1000, 1.0f}, {1, 1, 1000, 1.0f}, {2, 1, 1000, 70.0f}, {999, 1, 1000, 70.0f},
-        {1000, 1, 1000, 1.0f}, {1001, 1, 1000, 1.0f}, {500, 499, 500, 1.0f}, {500, 500, 500, 1.0f},
-        {500, 499, 501, 70.0f},
+        {0, 1, 1000, 1.0f},    {1, 1, 1000, 1.0f},    {2, 1, 1000, 70.0f},
+        {999, 1, 1000, 70.0f}, {1000, 1, 1000, 1.0f}, {1001, 1, 1000, 1.0f},
+        {500, 499, 500, 1.0f}, {500, 500, 500, 1.0f}, {500, 499, 501, 70.0f},
     };
     for (const auto& c : cases) {
         model.DataCnt = c.dataCnt;

@@ -51,13 +51,13 @@ TEST_P(StepFromRest, PotentialAndRecoveryFromStoredSingle)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(u), std::bit_cast<std::uint32_t>(expectStored)) << u;
 }
 
-INSTANTIATE_TEST_SUITE_P(Neuron, StepFromRest, ::testing::ValuesIn(kStepCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (auto& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Neuron, StepFromRest, ::testing::ValuesIn(kStepCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (auto& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
+});
 
 TEST(Neuron, ResetUsesTheUnresetPotentialForRecovery)
 {
@@ -69,7 +69,7 @@ TEST(Neuron, ResetUsesTheUnresetPotentialForRecovery)
     const float unreset = float(30.0 + double(0.7f) * 90.0 * 70.0 / 100.0);
     EXPECT_FLOAT_EQ(unreset, 74.1f);
     EXPECT_EQ(u, float(float(double(0.03f) * (-2.0 * (double(unreset) + 60.0))) + 100.0));
-    EXPECT_NEAR(u, 91.95, 0.01);  // the reset potential would have given 99.4
+    EXPECT_NEAR(u, 91.95, 0.01); // the reset potential would have given 99.4
 }
 
 TEST(Neuron, NaNPotentialIsNotReset)

@@ -134,13 +134,25 @@ TEST(CustomControl, EveryKeyHasAVirtualKeyCode)
         Qt::KeyboardModifiers modifiers;
         std::uint16_t vk;
     } cases[] = {
-        {Qt::Key_A, {}, 'A'},           {Qt::Key_7, {}, '7'},          {Qt::Key_Left, {}, VK_LEFT},
-        {Qt::Key_Left, Qt::KeypadModifier, VK_LEFT},                     {Qt::Key_Shift, {}, VK_SHIFT},
-        {Qt::Key_F1, {}, 0x70},         {Qt::Key_F5, {}, 0x74},        {Qt::Key_F24, {}, 0x87},
-        {Qt::Key_Insert, {}, 0x2D},     {Qt::Key_Return, {}, 0x0D},    {Qt::Key_Enter, Qt::KeypadModifier, 0x0D},
-        {Qt::Key_Comma, {}, 0xBC},      {Qt::Key_Less, {}, 0xBC},      {Qt::Key_Exclam, {}, '1'},
-        {Qt::Key_5, Qt::KeypadModifier, 0x65},                           {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},
-        {Qt::Key_Plus, {}, 0xBB},       {Qt::Key_Adiaeresis, {}, VK_OTHER}, {Qt::Key_unknown, {}, VK_OTHER},
+        {Qt::Key_A, {}, 'A'},
+        {Qt::Key_7, {}, '7'},
+        {Qt::Key_Left, {}, VK_LEFT},
+        {Qt::Key_Left, Qt::KeypadModifier, VK_LEFT},
+        {Qt::Key_Shift, {}, VK_SHIFT},
+        {Qt::Key_F1, {}, 0x70},
+        {Qt::Key_F5, {}, 0x74},
+        {Qt::Key_F24, {}, 0x87},
+        {Qt::Key_Insert, {}, 0x2D},
+        {Qt::Key_Return, {}, 0x0D},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0x0D},
+        {Qt::Key_Comma, {}, 0xBC},
+        {Qt::Key_Less, {}, 0xBC},
+        {Qt::Key_Exclam, {}, '1'},
+        {Qt::Key_5, Qt::KeypadModifier, 0x65},
+        {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},
+        {Qt::Key_Plus, {}, 0xBB},
+        {Qt::Key_Adiaeresis, {}, VK_OTHER},
+        {Qt::Key_unknown, {}, VK_OTHER},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VirtualKeyOf(c.key, c.modifiers), c.vk) << std::hex << c.key;

@@ -29,9 +29,9 @@ TEST(Frame3D, DrawsTheCornersLikeTheToolkit)
         TColor expected;
     };
     const Case cases[] = {
-        {0, 0, clBtnShadow},    {5, 0, clBtnHighlight}, {0, 3, clBtnHighlight}, {5, 3, clBtnHighlight},
-        {4, 0, clBtnShadow},    {0, 1, clBtnShadow},    {5, 2, clBtnHighlight}, {1, 3, clBtnHighlight},
-        {1, 1, cl3DLight},      {4, 2, cl3DLight},
+        {0, 0, clBtnShadow}, {5, 0, clBtnHighlight}, {0, 3, clBtnHighlight}, {5, 3, clBtnHighlight},
+        {4, 0, clBtnShadow}, {0, 1, clBtnShadow},    {5, 2, clBtnHighlight}, {1, 3, clBtnHighlight},
+        {1, 1, cl3DLight},   {4, 2, cl3DLight},
     };
     for (auto c : cases)
         EXPECT_EQ(Px(b, c.x, c.y), Rgb(c.expected)) << c.x << "," << c.y;

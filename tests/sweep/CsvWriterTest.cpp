@@ -30,11 +30,20 @@ std::string Written(double value, bool g17)
 // both agree with it, at the edges and on random singles and doubles.
 TEST(CsvWriter, NumbersReadExactlyAsPrintfWouldWriteThem)
 {
-    std::vector<double> values{0.0, -0.0, 1, -60, 70, 0.7f, 0.03f, 1e-6f, 999999999, 1e9, -1e9, 123456789.5,
-                               1e16, 99999999999999984.0, 1e17, 1e-300, 5e-324, 1.7976931348623157e308, 1000.25};
+    std::vector<double> values{0.0,       -0.0,
+                               1,         -60,
+                               70,        0.7f,
+                               0.03f,     1e-6f,
+                               999999999, 1e9,
+                               -1e9,      123456789.5,
+                               1e16,      99999999999999984.0,
+                               1e17,      1e-300,
+                               5e-324,    1.7976931348623157e308,
+                               1000.25};
     std::mt19937_64 random(12);
     for (int i = 0; i < 20000; ++i) {
-        values.push_back(double(std::bit_cast<float>((std::uint32_t(random()) & 0x7f7fffffu) | (i % 2 ? 0x80000000u : 0))));
+        values.push_back(
+            double(std::bit_cast<float>((std::uint32_t(random()) & 0x7f7fffffu) | (i % 2 ? 0x80000000u : 0))));
         values.push_back(std::uniform_real_distribution<double>(-2000, 2000)(random));
         values.push_back(double(std::int64_t(random() % 4000000000ULL) - 2000000000));
     }

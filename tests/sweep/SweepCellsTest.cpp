@@ -59,12 +59,14 @@ TEST(SweepCells, EachCellShowsItsFiringPattern)
         std::vector<std::string> args;
         Check check;
     } cases[] = {
-        {"RS: regular, the window's reset times", {"--cell", "RS", "--current", "70"},
+        {"RS: regular, the window's reset times",
+         {"--cell", "RS", "--current", "70"},
          [](const std::vector<double>& t) {
              ASSERT_GE(t.size(), 3u);
              EXPECT_EQ(std::vector<double>(t.begin(), t.begin() + 3), (std::vector<double>{103, 245, 390}));
          }},
-        {"IB: an initial burst, then single spikes", {"--cell", "IB", "--current", "500", "--window", "100,900"},
+        {"IB: an initial burst, then single spikes",
+         {"--cell", "IB", "--current", "500", "--window", "100,900"},
          [](const std::vector<double>& t) {
              const auto isi = Intervals(t);
              ASSERT_GE(isi.size(), 5u);
@@ -73,9 +75,10 @@ TEST(SweepCells, EachCellShowsItsFiringPattern)
              EXPECT_EQ(sizes[0], 2);
              EXPECT_TRUE(std::all_of(sizes.begin() + 1, sizes.end(), [](int n) { return n == 1; }));
          }},
-        {"CH: repeated bursts", {"--cell", "CH", "--current", "300", "--window", "100,900"},
+        {"CH: repeated bursts",
+         {"--cell", "CH", "--current", "300", "--window", "100,900"},
          [](const std::vector<double>& all) {
-             std::vector<double> t;  // a burst under way may end after the window
+             std::vector<double> t; // a burst under way may end after the window
              std::copy_if(all.begin(), all.end(), std::back_inserter(t), [](double x) { return x < 900; });
              const auto sizes = Bursts(t, 15);
              ASSERT_GE(sizes.size(), 8u);
@@ -84,11 +87,12 @@ TEST(SweepCells, EachCellShowsItsFiringPattern)
         {"FS: high rate, little adaptation",
          {"--cell", "FS", "--current", "400", "--window", "100,900", "--dt", "0.25"},
          [](const std::vector<double>& t) {
-             ASSERT_GE(t.size(), 40u);  // above 50 Hz over 800 ms
+             ASSERT_GE(t.size(), 40u); // above 50 Hz over 800 ms
              const auto isi = Intervals(t);
              EXPECT_LT(Mean(isi, isi.size() - 5, isi.size()), 1.5 * Mean(isi, 0, 5));
          }},
-        {"LTS: adaptation", {"--cell", "LTS", "--current", "200", "--window", "100,900"},
+        {"LTS: adaptation",
+         {"--cell", "LTS", "--current", "200", "--window", "100,900"},
          [](const std::vector<double>& t) {
              const auto isi = Intervals(t);
              ASSERT_GE(isi.size(), 8u);
@@ -99,16 +103,18 @@ TEST(SweepCells, EachCellShowsItsFiringPattern)
          [](const std::vector<double>& t) {
              ASSERT_GE(t.size(), 3u);
              EXPECT_GT(t.front(), 500);
-             EXPECT_LT(t.back(), 650);  // then quiet
+             EXPECT_LT(t.back(), 650); // then quiet
              EXPECT_EQ(Bursts(t, 50), std::vector<int>{int(t.size())});
          }},
-        {"RTN: a rebound burst", {"--cell", "RTN", "--current", "-600", "--window", "100,500"},
+        {"RTN: a rebound burst",
+         {"--cell", "RTN", "--current", "-600", "--window", "100,500"},
          [](const std::vector<double>& t) {
              ASSERT_GE(t.size(), 3u);
              EXPECT_GT(t.front(), 500);
              EXPECT_EQ(Bursts(t, 20), std::vector<int>{int(t.size())});
          }},
-        {"RTN: a burst at the onset, then tonic", {"--cell", "RTN", "--current", "200", "--window", "100,900"},
+        {"RTN: a burst at the onset, then tonic",
+         {"--cell", "RTN", "--current", "200", "--window", "100,900"},
          [](const std::vector<double>& t) {
              const auto sizes = Bursts(t, 15);
              ASSERT_GE(sizes.size(), 5u);

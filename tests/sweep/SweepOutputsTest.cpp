@@ -38,7 +38,7 @@ TEST(SweepOutputs, FiRowsAgreeWithTheSpikesOfTheSameRuns)
             const size_t count = inWindow[0].size() + inWindow[1].size();
             SCOPED_TRACE(std::string(cell) + " " + rows[i]);
             EXPECT_EQ(f[1], std::to_string(count));
-            EXPECT_NEAR(std::stod(f[2]), count / (2 * 0.599), 1e-6);  // cycles 201..799
+            EXPECT_NEAR(std::stod(f[2]), count / (2 * 0.599), 1e-6); // cycles 201..799
             if (count == 0) {
                 EXPECT_EQ(f[3] + f[4] + f[5], "");
                 continue;
@@ -104,7 +104,7 @@ TEST(SweepOutputs, BadNewInputWritesOneLineAndExits2)
     } cases[] = {
         {{"--current", "1\n2"}, "'1\\n2'"},
         {{"--current", "1e400"}, "out of range"},
-        {{"--current", "100"}, "1e-06 to 70"},  // the window's range without a new option
+        {{"--current", "100"}, "1e-06 to 70"}, // the window's range without a new option
         {{"--cell", "RS", "--current", "10000.01"}, "-1000 to 10000"},
         {{"--cell", "RS", "--current", "-1000.5"}, "-1000 to 10000"},
         {{"--current", std::string(300, '7')}, "..."},
@@ -146,15 +146,15 @@ TEST(SweepOutputs, BadNewInputWritesOneLineAndExits2)
 
 TEST(SweepOutputs, AcceptsTheNewRangeEndsAndGnuForms)
 {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--cell", "RS", "--current", "-1000"},
-             {"--cell", "RS", "--current", "10000.0001"},  // rounds to 10000's single
-             {"--cell", "RS", "--current", "-1000.00001"},
-             {"--dt", "1"},
-             {"--dt", "1e-3"},
-             {"--cur", "5"},  // an unambiguous abbreviation
-             {"--fi", "-1000:10000:1"},
-             {"-h"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--cell", "RS", "--current", "-1000"},
+                                               {"--cell", "RS", "--current", "10000.0001"}, // rounds to 10000's single
+                                               {"--cell", "RS", "--current", "-1000.00001"},
+                                               {"--dt", "1"},
+                                               {"--dt", "1e-3"},
+                                               {"--cur", "5"}, // an unambiguous abbreviation
+                                               {"--fi", "-1000:10000:1"},
+                                               {"-h"}}) {
         TSweepOptions o;
         EXPECT_EQ(ParseSweepOptions(args, o), "") << args[0] << " " << args.back();
     }

@@ -81,7 +81,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 QStringList MemoLines(const QPlainTextEdit& memo)
 {
@@ -104,15 +104,15 @@ TfrmAbout::~TfrmAbout() = default;
 void TfrmAbout::SetupWindow()
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("About box:"));
-    setAttribute(Qt::WA_QuitOnClose, false);  // the program ends with its main window alone
+    setAttribute(Qt::WA_QuitOnClose, false); // the program ends with its main window alone
     setFont(MakeFont(Sans(11)));
     SetColor(this, QPalette::Window, clMoneyGreen);
     setAutoFillBackground(true);
     move(440, 187);
-    setFixedSize(273, 300);  // AutoSize: the client area fits the panel
+    setFixedSize(273, 300); // AutoSize: the client area fits the panel
 }
 
 // Created in the order of the form resource, which is also the stacking
@@ -132,26 +132,26 @@ void TfrmAbout::CreateControls()
 // The labels and the picture, graphic controls that lie on the gradient.
 void TfrmAbout::CreateHeadline()
 {
-    lblComments = MakeLabel(pnlAbout, QStringLiteral("lblComments:"), {88, 58}, MakeFont(Sans(12, true)),
-                            clBlack, true);
-    lblVersion = MakeLabel(pnlAbout, QStringLiteral("lblVersion:"), {88, 32}, MakeFont(Sans(13, true)),
-                           clWindowText, false);
+    lblComments =
+        MakeLabel(pnlAbout, QStringLiteral("lblComments:"), {88, 58}, MakeFont(Sans(12, true)), clBlack, true);
+    lblVersion =
+        MakeLabel(pnlAbout, QStringLiteral("lblVersion:"), {88, 32}, MakeFont(Sans(13, true)), clWindowText, false);
     lblProductName = MakeLabel(pnlAbout, QStringLiteral("lblProductName"), {8, 4},
                                MakeFont({.Name = "Arial", .PixelSize = 19, .Fallback = Liberation}), clNavy, true);
 
     ProgramIcon = new QLabel(pnlAbout);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/AboutPicture.png")));
-    ProgramIcon->setScaledContents(true);  // stretched: the aspect ratio is not kept
+    ProgramIcon->setScaledContents(true); // stretched: the aspect ratio is not kept
     ProgramIcon->setGeometry(8, 32, 74, 64);
 
-    lblCompanyName = MakeLabel(pnlAbout, QStringLiteral("lblCompanyName"), {88, 77},
-                               MakeFont({.Name = "Mathematica7Mono", .PixelSize = 19, .Italic = true,
-                                         .Fallback = "DejaVu Sans Mono"}),
-                               clWindowText, false);
-    lblAuthor = MakeLabel(pnlAbout, QStringLiteral("lblAuthor"), {148, 102},
-                          MakeFont({.Name = "@Arial Unicode MS", .PixelSize = 11, .Bold = true, .Italic = true,
-                                    .Fallback = Liberation}),
-                          clBlue, true);
+    lblCompanyName = MakeLabel(
+        pnlAbout, QStringLiteral("lblCompanyName"), {88, 77},
+        MakeFont({.Name = "Mathematica7Mono", .PixelSize = 19, .Italic = true, .Fallback = "DejaVu Sans Mono"}),
+        clWindowText, false);
+    lblAuthor = MakeLabel(
+        pnlAbout, QStringLiteral("lblAuthor"), {148, 102},
+        MakeFont({.Name = "@Arial Unicode MS", .PixelSize = 11, .Bold = true, .Italic = true, .Fallback = Liberation}),
+        clBlue, true);
     SetCaption(lblAuthor, QStringLiteral("by: the Zandor team"));
 }
 
@@ -165,7 +165,7 @@ void TfrmAbout::CreateListing()
     moInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     moInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     moInfo->setLayoutDirection(Qt::LeftToRight);
-    moInfo->setTabChangesFocus(true);  // the memo takes Return, not Tab
+    moInfo->setTabChangesFocus(true); // the memo takes Return, not Tab
 
     OKButton = new QPushButton(QStringLiteral("OK"), pnlAbout);
     OKButton->setGeometry(2, 276, 264, 18);
@@ -185,7 +185,7 @@ QString TfrmAbout::ShowVersion()
     // The file-name part, looked up beside the program: for the running
     // image that is the image again.
     PJVersionInfo->SetFileName(QFile::decodeName(FExePath.substr(FExePath.rfind('/') + 1).c_str()));
-    moInfo->setUpdatesEnabled(false);  // BeginUpdate: no repaint until the listing is complete
+    moInfo->setUpdatesEnabled(false); // BeginUpdate: no repaint until the listing is complete
     moInfo->clear();
     FillListing();
     SizeMemo();
@@ -214,7 +214,7 @@ void TfrmAbout::FillListing()
         {QStringLiteral("OriginalFileName: "), v.OriginalFileName(), nullptr, {}},
         {QStringLiteral("ProductName: "), v.ProductName(), lblProductName, v.ProductName()},
         {QStringLiteral("ProductVersion: "), v.ProductVersion(), nullptr, {}},
-        {QStringLiteral("Comments: "), v.Comments(), nullptr, {}},  // its label was set above
+        {QStringLiteral("Comments: "), v.Comments(), nullptr, {}}, // its label was set above
     };
     for (const auto& row : rows) {
         if (row.value.isEmpty())
@@ -246,5 +246,5 @@ void TfrmAbout::keyPressEvent(QKeyEvent* e)
 
 void TfrmAbout::OKButtonClick(TObject*)
 {
-    close();  // a non-modal window closes by hiding
+    close(); // a non-modal window closes by hiding
 }

@@ -60,7 +60,7 @@ private:
     void FillListing();
     void SizeMemo();
 
-    std::string FExePath;  // bytes, as the system gives them
+    std::string FExePath; // bytes, as the system gives them
 };
 
 // The memo's lines as the listing holds them; none for an empty memo.

@@ -17,9 +17,21 @@ void DescribeChart(TRChart& c)
     c.SetShadowBkgColor(clSilver);
     c.Caption() = {"time (mSec)", jsRight, caBottomCenter, 30, 20};
     c.Scale1X() = {0, 1000, true, spBottom, {}, 1, true, {"MS Sans Serif", 13, false, clBlack}};
-    c.Scale1Y() = {-70, 30, true, spLeft, {"Membrain Charge (mV)", jsLeft, caTopLeft, -12, -22}, 3, true,
+    c.Scale1Y() = {-70,
+                   30,
+                   true,
+                   spLeft,
+                   {"Membrain Charge (mV)", jsLeft, caTopLeft, -12, -22},
+                   3,
+                   true,
                    {"MS Sans Serif", 13, true, clNavy}};
-    c.Scale2Y() = {0, 70, true, spRight, {"Input I (pA)", jsLeft, caTopLeft, -50, -22}, 3, true,
+    c.Scale2Y() = {0,
+                   70,
+                   true,
+                   spRight,
+                   {"Input I (pA)", jsLeft, caTopLeft, -50, -22},
+                   3,
+                   true,
                    {"MS Sans Serif", 13, true, clRed}};
     c.CrossHair1() = {clTeal, 1, psSolid, 1, 30, true};
     c.CrossHair2() = {clTeal, 1, psSolid, 1, 400, true};

@@ -81,20 +81,11 @@ void RuzaVODavavi::btnResumeClick()
     btnResume->setText(pause ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 
-void RuzaVODavavi::rngInputMinPosChange(TObject*, int)
-{
-    Chart->CrossHair1().PosX = rngInput->MinPosition();
-}
+void RuzaVODavavi::rngInputMinPosChange(TObject*, int) { Chart->CrossHair1().PosX = rngInput->MinPosition(); }
 
-void RuzaVODavavi::rngInputMaxPosChange(TObject*, int)
-{
-    Chart->CrossHair2().PosX = rngInput->MaxPosition();
-}
+void RuzaVODavavi::rngInputMaxPosChange(TObject*, int) { Chart->CrossHair2().PosX = rngInput->MaxPosition(); }
 
-void RuzaVODavavi::slidCurrentInValueChange(TObject*)
-{
-    model_._I = slidCurrentIn->Value();
-}
+void RuzaVODavavi::slidCurrentInValueChange(TObject*) { model_._I = slidCurrentIn->Value(); }
 
 void RuzaVODavavi::FormMouseMove()
 {

@@ -34,7 +34,7 @@ void RuzaVODavavi::ReadForm()
 
     CreateMenu();
     client_ = new QWidget(this);
-    client_->setMouseTracking(true);  // mouse moves over the window's own surface
+    client_->setMouseTracking(true); // mouse moves over the window's own surface
     setCentralWidget(client_);
     CreateControls(client_);
     tmrCycle = new QTimer(this);

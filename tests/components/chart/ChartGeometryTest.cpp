@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "components/ChartGeometry.h"
+#include "tests/common/Rows.h"
 #include "ui/form/uZandorForm.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST(ChartGeometry, DataAreaAndAxisEnds)
     EXPECT_EQ(mx.ToPixel(1000), 494);
     EXPECT_EQ(my.ToPixel(-70), 258);
     EXPECT_EQ(my.ToPixel(30), 20);
-    EXPECT_EQ(mx.ToPixel(1e300), 1000000);  // no overflow for far-off values
+    EXPECT_EQ(mx.ToPixel(1e300), 1000000); // no overflow for far-off values
 }
 
 struct TClipCase {
@@ -46,17 +47,16 @@ TEST(ChartGeometry, ClipSegmentToTheDataBox)
         {"spike across top and bottom", 5, -100, 5, 100, true, 5, -70, 5, 30},
         {"not a number", nan, 0, 5, 0, false, 0, 0, 0, 0},
     };
-    for (const TClipCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachRow(cases, [&](const TClipCase& c) {
         double x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
         ASSERT_EQ(ClipSegment(x0, y0, x1, y1, 0, -70, 1000, 30), c.visible);
         if (!c.visible)
-            continue;
+            return;
         EXPECT_DOUBLE_EQ(x0, c.cx0);
         EXPECT_DOUBLE_EQ(y0, c.cy0);
         EXPECT_DOUBLE_EQ(x1, c.cx1);
         EXPECT_DOUBLE_EQ(y1, c.cy1);
-    }
+    });
     // A box given high-to-low clips the same.
     double x0 = -500, y0 = -70, x1 = 500, y1 = 30;
     ASSERT_TRUE(ClipSegment(x0, y0, x1, y1, 1000, 30, 0, -70));
@@ -72,15 +72,14 @@ struct TStepCase {
 TEST(ChartGeometry, TickStepIsOneTwoFiveAndHonoursSpacingAndMinimum)
 {
     const TStepCase cases[] = {
-        {0, 1000, 445, 38, 1, 100},   // time axis of the window
-        {-70, 30, 239, 21, 3, 10},    // potential axis
-        {0, 70, 239, 21, 3, 10},      // current axis
-        {30, -70, 239, 21, 3, 10},    // reversed range
-        {0, 1000, 445, 60, 1, 200},
-        {0, 1000, 445, 100, 1, 500},
-        {0, 1, 10, 100, 3, 0.5},      // too short for the spacing: the minimum wins
-        {0, 0, 100, 10, 3, 0},        // empty range
-        {0, 10, 0, 10, 3, 0},         // no pixels
+        {0, 1000, 445, 38, 1, 100}, // time axis of the window
+        {-70, 30, 239, 21, 3, 10},  // potential axis
+        {0, 70, 239, 21, 3, 10},    // current axis
+        {30, -70, 239, 21, 3, 10},  // reversed range
+        {0, 1000, 445, 60, 1, 200}, {0, 1000, 445, 100, 1, 500},
+        {0, 1, 10, 100, 3, 0.5}, // too short for the spacing: the minimum wins
+        {0, 0, 100, 10, 3, 0},   // empty range
+        {0, 10, 0, 10, 3, 0},    // no pixels
     };
     for (const TStepCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi << " on " << c.length << " px");
@@ -99,7 +98,7 @@ TEST(ChartGeometry, TickValuesSurviveRoundingAtTheEnds)
     EXPECT_EQ(TickValues(0, 0.3, 0.1).size(), 4u);
     EXPECT_EQ(TickValues(0.05, 0.35, 0.1).size(), 3u);
     EXPECT_TRUE(TickValues(0, 1, 0).empty());
-    EXPECT_TRUE(TickValues(0, 1e12, 1e-3).empty());  // absurd counts give no ticks
+    EXPECT_TRUE(TickValues(0, 1e12, 1e-3).empty()); // absurd counts give no ticks
 }
 
 TEST(ChartGeometry, TickLabels)

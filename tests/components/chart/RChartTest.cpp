@@ -10,6 +10,7 @@
 #include "components/ChartPainter.h"
 #include "components/RChart.h"
 #include "model/Neuron.h"
+#include "tests/common/Rows.h"
 #include "ui/form/uZandorForm.h"
 #include "tests/common/PaintChecks.h"
 #include "tests/common/TestPalette.h"
@@ -68,7 +69,7 @@ TEST_F(Chart, KeepsItemsInOrderWithTheirPen)
     chart.SetActiveLayer(2);
     chart.DrawTo(0, 5);
     chart.SetDataColor(clBlue);
-    chart.SetLineWidth(0);  // taken as 1
+    chart.SetLineWidth(0); // taken as 1
     chart.DrawTo(1, -60.5);
     const std::vector<TChartItem> expected = {
         {ciMoveTo, -1, 5, clRed, 2, 1},
@@ -172,10 +173,10 @@ TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
     };
     const Case cases[] = {
         {"a marker moved", [](TRChart& c) { c.CrossHair1().PosX = 700; }, QRect(Column(700), 20, 1, 239)},
-        {"the chart cleared", [](TRChart& c) { c.ClearGraf(); }, QRect(Column(100), 20, Column(200) - Column(100), 239)},
+        {"the chart cleared", [](TRChart& c) { c.ClearGraf(); },
+         QRect(Column(100), 20, Column(200) - Column(100), 239)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachRow(cases, [](const Case& c) {
         TRChart shown;
         shown.setPalette(TestPalette());
         DescribeChart(shown);
@@ -190,10 +191,10 @@ TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
         PaintWatch log(&shown);
         c.change(shown);
         shown.repaint(0, 0, 20, 20);
-        log.WaitFor(c.mustShow, 2000);  // the rest of the change, as the exposure queued it
+        log.WaitFor(c.mustShow, 2000); // the rest of the change, as the exposure queued it
         shown.ShowGraf();
         EXPECT_TRUE(log.painted.contains(c.mustShow));
-    }
+    });
 }
 
 TEST_F(Chart, MarkersStandAtTheirColumns)
@@ -201,14 +202,14 @@ TEST_F(Chart, MarkersStandAtTheirColumns)
     chart.CrossHair1().PosX = 1;
     chart.CrossHair2().PosX = 1000;
     const QImage image = Shown();
-    for (auto [posX, column] : {std::pair{1, 50}, {1000, 494}}) {
-        SCOPED_TRACE(posX);
-        ASSERT_EQ(Column(posX), column);
-        for (int y = 20; y <= 258; ++y)
-            ASSERT_EQ(image.pixel(column, y), Teal) << "row " << y;
-        EXPECT_NE(image.pixel(column, 19), Teal);
-        EXPECT_NE(image.pixel(column, 259), Teal);
-    }
+    for (auto [posX, column] : {std::pair{1, 50}, {1000, 494}})
+        CheckRow("PosX " + std::to_string(posX), [&, posX = posX, column = column] {
+            ASSERT_EQ(Column(posX), column);
+            for (int y = 20; y <= 258; ++y)
+                ASSERT_EQ(image.pixel(column, y), Teal) << "row " << y;
+            EXPECT_NE(image.pixel(column, 19), Teal);
+            EXPECT_NE(image.pixel(column, 259), Teal);
+        });
     EXPECT_FALSE(ColumnHas(image, 51, Teal));
     EXPECT_FALSE(ColumnHas(image, 493, Teal));
     // A marker off the scale, or switched off, is not drawn.
@@ -260,20 +261,20 @@ TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
     PaintLog log;
     chart.installEventFilter(&log);
-    QImage screen = chart.Image();  // what showing painted
+    QImage screen = chart.Image(); // what showing painted
     for (int tick = 0; tick < 1002 + 400; ++tick) {
         if (tick == 200)
-            chart.CrossHair1().PosX = 250;  // just ahead of the trace
+            chart.CrossHair1().PosX = 250; // just ahead of the trace
         if (tick == 240)
-            chart.CrossHair2().PosX = 180;  // back over drawn segments
+            chart.CrossHair2().PosX = 180; // back over drawn segments
         if (tick == 500)
             chart.Scale1Y().RangeLow = -80;
-        if (tick == 600)  // a wide dotted marker the trace runs through
+        if (tick == 600) // a wide dotted marker the trace runs through
             chart.CrossHair3() = {clFuchsia, 3, psDot, 1, 650, true};
         if (tick == 800)
-            chart.resize(545, 420);  // the window made taller
+            chart.resize(545, 420); // the window made taller
         if (tick == 1005)
-            chart.CrossHair3().PosX = 2;  // under the new sweep's first segments
+            chart.CrossHair3().PosX = 2; // under the new sweep's first segments
         if (tick == 1100)
             chart.CrossHair2().Visible = false;
         model.Cycle(tick < 700 ? 70 : 10, 1, 1000, chart);

@@ -18,10 +18,10 @@ TEST(Gradient, RowColourRunsFromTopToBottom)
     } cases[] = {
         {green, cream, 0, 240, green},
         {green, cream, 239, 240, cream},
-        {green, cream, 1, 3, QColor(224, 236, 216)},  // halves round up
-        {cream, black, 1, 3, QColor(128, 126, 120)},  // falling channels
+        {green, cream, 1, 3, QColor(224, 236, 216)}, // halves round up
+        {cream, black, 1, 3, QColor(128, 126, 120)}, // falling channels
         {cream, black, 2, 3, black},
-        {green, cream, 0, 1, green},  // a single row takes the top colour
+        {green, cream, 0, 1, green}, // a single row takes the top colour
     };
     for (const auto& c : cases)
         EXPECT_EQ(GradientRowColor(c.from, c.to, c.y, c.height), c.expected) << c.y << "/" << c.height;
@@ -42,4 +42,4 @@ TEST(Gradient, PaintsBandsEvenWhenItsSettingsAreHidden)
     }
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ const float Bottom = 9.99999997475e-07f;
 class Slider : public ::testing::Test {
 protected:
     TAbVSlider slider;
-    std::vector<float> seen;  // Value as each OnValueChange found it
+    std::vector<float> seen; // Value as each OnValueChange found it
 
     void SetUp() override
     {
@@ -72,9 +72,9 @@ TEST_F(Slider, KeysMoveTheValue)
         Qt::Key key;
         float value;
     } cases[] = {
-        {10, Qt::Key_Up, 11},       {10, Qt::Key_Right, 11},   {10, Qt::Key_Down, 9},     {10, Qt::Key_Left, 9},
-        {10, Qt::Key_PageUp, 20},   {65, Qt::Key_PageUp, 70},  {10, Qt::Key_PageDown, Bottom},
-        {10, Qt::Key_Home, Bottom}, {10, Qt::Key_End, 70},     {70, Qt::Key_Up, 70},
+        {10, Qt::Key_Up, 11},     {10, Qt::Key_Right, 11},  {10, Qt::Key_Down, 9},          {10, Qt::Key_Left, 9},
+        {10, Qt::Key_PageUp, 20}, {65, Qt::Key_PageUp, 70}, {10, Qt::Key_PageDown, Bottom}, {10, Qt::Key_Home, Bottom},
+        {10, Qt::Key_End, 70},    {70, Qt::Key_Up, 70},
     };
     for (const auto& c : cases) {
         slider.SetValue(c.start);
@@ -107,12 +107,12 @@ TEST_F(Slider, KeepsItsKeysFromMenuShortcuts)
 
 TEST_F(Slider, OnValueChangeFollowsEveryChangeAndNothingElse)
 {
-    slider.SetValue(10);             // unchanged: no event
+    slider.SetValue(10); // unchanged: no event
     slider.SetValue(20);
     QTest::keyClick(&slider, Qt::Key_Down);
     QTest::keyClick(&slider, Qt::Key_A);
-    slider.SetValueTo(15);           // clamps 19 to 15
-    slider.SetValueTo(60);           // value stays
+    slider.SetValueTo(15); // clamps 19 to 15
+    slider.SetValueTo(60); // value stays
     EXPECT_EQ(seen, (std::vector<float>{20, 19, 15}));
 }
 
@@ -154,13 +154,13 @@ TEST_F(Slider, DraggingThePointerKeepsWhereItWasGrabbed)
     const TVSliderLayout l = slider.Layout();
     const QPoint grab(l.Pointer.center().x(), TrackPixel(10) + 2);
     QTest::mousePress(&slider, Qt::LeftButton, {}, grab);
-    EXPECT_EQ(slider.Value(), 10);  // grabbing alone moves nothing
+    EXPECT_EQ(slider.Value(), 10); // grabbing alone moves nothing
     QTest::mouseMove(&slider, grab - QPoint(0, 30));
     EXPECT_EQ(slider.Value(), SliderPixelToValue(TrackPixel(10) - 30, Bottom, 70, l.Track));
-    QTest::mouseMove(&slider, QPoint(grab.x(), -100));  // past the top
+    QTest::mouseMove(&slider, QPoint(grab.x(), -100)); // past the top
     EXPECT_EQ(slider.Value(), 70);
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(grab.x(), -100));
-    QTest::mouseMove(&slider, grab);  // released: no longer follows
+    QTest::mouseMove(&slider, grab); // released: no longer follows
     EXPECT_EQ(slider.Value(), 70);
 }
 

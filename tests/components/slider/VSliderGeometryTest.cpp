@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "components/VSliderGeometry.h"
+#include "tests/common/Rows.h"
 
 namespace {
 
-const float Bottom = 9.99999997475e-07f;  // the current slider's ValueFrom
+const float Bottom = 9.99999997475e-07f; // the current slider's ValueFrom
 
 TEST(VSliderGeometry, PixelAndValueRoundTripWithANonZeroMinimum)
 {
@@ -43,15 +44,15 @@ TEST(VSliderGeometry, KeyTable)
         int key;
         float target;
     } cases[] = {
-        {"Up", Qt::Key_Up, 11},          {"Right", Qt::Key_Right, 11},   {"Down", Qt::Key_Down, 9},
-        {"Left", Qt::Key_Left, 9},       {"Page Up", Qt::Key_PageUp, 20}, {"Page Down", Qt::Key_PageDown, 0},
-        {"Home", Qt::Key_Home, Bottom},  {"End", Qt::Key_End, 70},
+        {"Up", Qt::Key_Up, 11},         {"Right", Qt::Key_Right, 11},    {"Down", Qt::Key_Down, 9},
+        {"Left", Qt::Key_Left, 9},      {"Page Up", Qt::Key_PageUp, 20}, {"Page Down", Qt::Key_PageDown, 0},
+        {"Home", Qt::Key_Home, Bottom}, {"End", Qt::Key_End, 70},
     };
-    for (const auto& c : cases) {
+    ForEachRow(cases, [&](const auto& c) {
         const std::optional<float> target = SliderKeyTarget(c.key, 10, Bottom, 70);
         ASSERT_TRUE(target) << c.name;
         EXPECT_FLOAT_EQ(*target, c.target) << c.name;
-    }
+    });
     EXPECT_FALSE(SliderKeyTarget(Qt::Key_A, 10, Bottom, 70));
     EXPECT_FALSE(SliderKeyTarget(Qt::Key_Tab, 10, Bottom, 70));
 }
@@ -63,10 +64,14 @@ TEST(VSliderGeometry, FormatValue)
         double value;
         const char* text;
     } cases[] = {
-        {"##0.0", 10, "10.0"},   {"##0.0", 70, "70.0"},    {"##0.0", Bottom, "0.0"},   {"##0.0", 123.456, "123.5"},
-        {"##0", 13.99998, "14"}, {"##0", Bottom, "0"},     {"0.00", 3.14159, "3.14"},  {"#.##", 0.5, ".5"},
-        {"0.0#", 2.5, "2.5"},    {"0.0#", 2.25, "2.25"},   {"000", 7, "007"},          {"##0.0", -0.04, "0.0"},
-        {"##0.0", -3.26, "-3.3"}, {"T = 0.0 ms", 5, "T = 5.0 ms"}, {"none", 5, "none"},
+        {"##0.0", 10, "10.0"},     {"##0.0", 70, "70.0"},
+        {"##0.0", Bottom, "0.0"},  {"##0.0", 123.456, "123.5"},
+        {"##0", 13.99998, "14"},   {"##0", Bottom, "0"},
+        {"0.00", 3.14159, "3.14"}, {"#.##", 0.5, ".5"},
+        {"0.0#", 2.5, "2.5"},      {"0.0#", 2.25, "2.25"},
+        {"000", 7, "007"},         {"##0.0", -0.04, "0.0"},
+        {"##0.0", -3.26, "-3.3"},  {"T = 0.0 ms", 5, "T = 5.0 ms"},
+        {"none", 5, "none"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatValue(c.value, c.format), c.text) << c.format << " with " << c.value;

@@ -165,23 +165,40 @@ const TDamage kDamage[] = {
     {"RootLengthZero", [] { return WithLength(u"", 0); }, u""},
     {"RootLengthBelowSix", [] { return WithLength(u"", 5); }, u""},
     {"RootLengthPastBuffer", [] { return WithLength(u"", ThisBuild().size() + 4); }, u""},
-    {"TruncatedBuffer", [] { Buf b = ThisBuild(); b.resize(b.size() / 2); return b; }, u""},
+    {"TruncatedBuffer",
+     [] {
+         Buf b = ThisBuild();
+         b.resize(b.size() / 2);
+         return b;
+     },
+     u""},
     {"StringLengthZero", [] { return WithLength(u"FileVersion", 0); }, u""},
     {"StringLengthPastParent", [] { return WithLength(u"FileVersion", 0x400); }, u""},
     {"TableLengthPastParent", [] { return WithLength(u"040904E4", 0x400); }, u""},
     {"KeyWithoutNul", KeyWithoutNul, u""},
     // A value length in bytes rather than characters, as real producers write.
-    {"ValueLengthTooLong", [] { Buf b = ThisBuild(); Set16(b, OffsetOf(b, u"FileVersion") + 2, 16); return b; },
+    {"ValueLengthTooLong",
+     [] {
+         Buf b = ThisBuild();
+         Set16(b, OffsetOf(b, u"FileVersion") + 2, 16);
+         return b;
+     },
      u"1.0.0.0"},
     {"ValuePastNodeWithoutNul", ValuePastNodeWithoutNul, u"1.0.0.09"},
     {"NoTranslation", [] { return Version({String(u"FileVersion", u"1.0.0.0")}, Translation({})); }, u""},
-    {"ShortTranslation", [] { return Version({String(u"FileVersion", u"1.0.0.0")}, Translation({0x09, 0x04})); },
+    {"ShortTranslation",
+     [] {
+         return Version({String(u"FileVersion", u"1.0.0.0")}, Translation({0x09, 0x04}));
+     },
      u""},
     {"TranslationOfMissingTable",
-     [] { return Version({String(u"FileVersion", u"1.0.0.0")}, Translation({0x07, 0x04, 0xE4, 0x04})); }, u""},
+     [] {
+         return Version({String(u"FileVersion", u"1.0.0.0")}, Translation({0x07, 0x04, 0xE4, 0x04}));
+     },
+     u""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionBlockDamage, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -23,6 +23,7 @@
 
 #include "platform/VersionInfo.h"
 #include "platform/VersionInfoCore.h"
+#include "tests/common/Rows.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ Buf ReadAll(const QString& path)
 
 QString VersionOf(const TPJVersionInfo& v)
 {
-    return QStringList{v.Comments(), v.CompanyName(), v.FileDescription(), v.FileVersion(), v.InternalName(),
-                       v.LegalCopyright(), v.LegalTrademarks(), v.OriginalFileName(), v.PrivateBuild(),
-                       v.ProductName(), v.ProductVersion(), v.SpecialBuild()}
+    return QStringList{v.Comments(),     v.CompanyName(),    v.FileDescription(), v.FileVersion(),
+                       v.InternalName(), v.LegalCopyright(), v.LegalTrademarks(), v.OriginalFileName(),
+                       v.PrivateBuild(), v.ProductName(),    v.ProductVersion(),  v.SpecialBuild()}
         .join(QLatin1Char('|'));
 }
 
@@ -53,8 +54,9 @@ TEST(VersionFile, ReadsEachFixture)
     } cases[] = {
         {FIXTURE_BUILD, "|||1.0.0.0|||||||1.0.0.0|"},
         {FIXTURE_NONE, "|||||||||||"},
-        {FIXTURE_ALL, "Every entry|Zandor Works|Fixture with all entries|2.3.4.5|allentries|"
-                      "(c) 2026 the Zandor developers|none|AllEntries.exe|private|Zandor|2.3|special"},
+        {FIXTURE_ALL,
+         "Every entry|Zandor Works|Fixture with all entries|2.3.4.5|allentries|"
+         "(c) 2026 the Zandor developers|none|AllEntries.exe|private|Zandor|2.3|special"},
         {FIXTURE_COMMENTS, "Only a comment|||||||||||"},
     };
     for (const auto& c : cases) {
@@ -66,12 +68,13 @@ TEST(VersionFile, ReadsEachFixture)
 // Relocatable objects of either class, as kept among the fuzzer's seeds.
 TEST(VersionFile, ReadsBothElfClasses)
 {
-    for (const char* name : {"elf64-build.o", "elf32-build.o"}) {
-        const Buf object = ReadAll(QStringLiteral(SEED_DIR "/") + name);
-        const auto block = verinfo::ReadVersionBlock(verinfo::TMemorySource(object));
-        ASSERT_TRUE(block) << name;
-        EXPECT_EQ(verinfo::StringEntry(*block, "ProductVersion"), u"1.0.0.0") << name;
-    }
+    for (const char* name : {"elf64-build.o", "elf32-build.o"})
+        CheckRow(name, [&] {
+            const Buf object = ReadAll(QStringLiteral(SEED_DIR "/") + name);
+            const auto block = verinfo::ReadVersionBlock(verinfo::TMemorySource(object));
+            ASSERT_TRUE(block);
+            EXPECT_EQ(verinfo::StringEntry(*block, "ProductVersion"), u"1.0.0.0");
+        });
 }
 
 TEST(VersionFile, EmptyNameIsTheRunningProgram)
@@ -106,14 +109,14 @@ TEST(VersionFile, BareNameIsLookedUpOnlyBesideTheProgram)
     const TChdir chdir(planted.path());
 
     TPJVersionInfo v(QStringLiteral(FIXTURE_BUILD));
-    v.SetFileName(QFileInfo(FIXTURE_COMMENTS).fileName());  // beside the program
+    v.SetFileName(QFileInfo(FIXTURE_COMMENTS).fileName()); // beside the program
     EXPECT_EQ(v.Comments(), "Only a comment");
     v.SetFileName(QFileInfo(FIXTURE_BUILD).fileName());
     EXPECT_EQ(v.FileVersion(), "1.0.0.0");
-    v.SetFileName("planted");  // only in the current directory
+    v.SetFileName("planted"); // only in the current directory
     EXPECT_EQ(v.ResolvedPath(), QFileInfo(FIXTURE_BUILD).dir().filePath("planted").toStdString());
     EXPECT_EQ(v.FileVersion(), "");
-    v.SetFileName("./planted");  // a name with a directory is taken as given
+    v.SetFileName("./planted"); // a name with a directory is taken as given
     EXPECT_EQ(v.FileVersion(), "2.3.4.5");
 }
 
@@ -128,7 +131,7 @@ TEST(VersionFile, ReadsNothingFromFilesThatAreNotExecutables)
 
     TPJVersionInfo v(QStringLiteral(FIXTURE_BUILD));
     for (const QString& name : {dir.filePath("text"), dir.filePath("fifo"), dir.path(), dir.filePath("missing")}) {
-        v.SetFileName(name);  // a FIFO would block if it were opened
+        v.SetFileName(name); // a FIFO would block if it were opened
         EXPECT_FALSE(v.HaveInfo()) << name.toStdString();
         EXPECT_EQ(v.FileVersion(), "");
     }
@@ -247,14 +250,15 @@ private:
 TEST(VersionFile, ReadsCostTheSameWhateverTheSectionCount)
 {
     const Buf build = ReadAll(FIXTURE_BUILD);
-    for (std::size_t count : {std::size_t(Get(build, kShnum, 2)), std::size_t(1000), std::size_t(0xFFFF)}) {
-        const Buf crafted = WithSectionCount(build, count);
-        const TCountingSource image(crafted);
-        const auto block = verinfo::ReadVersionBlock(image);
-        ASSERT_TRUE(block) << count;
-        EXPECT_EQ(verinfo::StringEntry(*block, "FileVersion"), u"1.0.0.0");
-        EXPECT_LE(image.reads, 5) << count << " sections";
-    }
+    for (std::size_t count : {std::size_t(Get(build, kShnum, 2)), std::size_t(1000), std::size_t(0xFFFF)})
+        CheckRow(std::to_string(count) + " sections", [&] {
+            const Buf crafted = WithSectionCount(build, count);
+            const TCountingSource image(crafted);
+            const auto block = verinfo::ReadVersionBlock(image);
+            ASSERT_TRUE(block);
+            EXPECT_EQ(verinfo::StringEntry(*block, "FileVersion"), u"1.0.0.0");
+            EXPECT_LE(image.reads, 5);
+        });
 }
 
 // The name swings between the fixture and a FIFO while the reader reads it:
@@ -336,4 +340,4 @@ TEST(VersionFile, StrippedExecutableHoldsTheCompilersBytes)
     EXPECT_FALSE(verinfo::GetFileVersionInfo(path, size - 1, read.data()));
 }
 
-}  // namespace
+} // namespace

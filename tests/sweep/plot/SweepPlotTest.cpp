@@ -22,9 +22,9 @@ TEST(SweepPlot, DrawsTheLastSweepOnTheWindowsChart)
 {
     QTemporaryDir dir;
     const std::string file = dir.filePath("tc.png").toStdString();
-    const TToolRun r = RunSweep({"--cell", "TC", "--current", "-600", "--window", "100,500", "--sweeps", "2", "--spikes",
-                                 "--plot", file},
-                                WriteSweepPlot);
+    const TToolRun r = RunSweep(
+        {"--cell", "TC", "--current", "-600", "--window", "100,500", "--sweeps", "2", "--spikes", "--plot", file},
+        WriteSweepPlot);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("sweep,t_ms\n", 0), 0u) << "the CSV still goes to stdout";
@@ -50,8 +50,8 @@ TEST(SweepPlot, UnwritableFileExits1WithOneLine)
 
 TEST(SweepPlot, CurrentScaleEndsOnRoundValues)
 {
-    const std::pair<double, double> cases[] = {{70, 70},     {55.5, 60},   {150, 150},   {1000, 1000},
-                                               {1001, 1500}, {0.3, 0.3},   {7.2, 7.5},   {10000, 10000}};
+    const std::pair<double, double> cases[] = {{70, 70},     {55.5, 60}, {150, 150}, {1000, 1000},
+                                               {1001, 1500}, {0.3, 0.3}, {7.2, 7.5}, {10000, 10000}};
     for (const auto& [x, bound] : cases)
         EXPECT_DOUBLE_EQ(RoundUpBound(x), bound) << x;
 }

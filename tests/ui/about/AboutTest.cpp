@@ -20,6 +20,7 @@
 
 #include "components/Gradient.h"
 #include "platform/ColorResolve.h"
+#include "tests/common/Rows.h"
 #include "tests/common/TestPalette.h"
 #include "ui/about/uAbout.h"
 
@@ -44,14 +45,23 @@ void ExpectListing(TfrmAbout& about, const TListing& c, const QString& result)
 }
 
 const TListing kListings[] = {
-    {FIXTURE_BUILD, {"FileVersion: 1.0.0.0", "ProductVersion: 1.0.0.0"}, 108, "FileVersion: 1.0.0.0", "",
-     "lblProductName", "lblCompanyName"},
+    {FIXTURE_BUILD,
+     {"FileVersion: 1.0.0.0", "ProductVersion: 1.0.0.0"},
+     108,
+     "FileVersion: 1.0.0.0",
+     "",
+     "lblProductName",
+     "lblCompanyName"},
     {FIXTURE_NONE, {}, 20, "", "", "lblProductName", "lblCompanyName"},
     {FIXTURE_ALL,
      {"Company: Zandor Works", "FileDescription: Fixture with all entries", "FileVersion: 2.3.4.5",
       "InternalName: allentries", "Copyright: (c) 2026 the Zandor developers", "Trademarks: none",
       "OriginalFileName: AllEntries.exe", "ProductName: Zandor", "ProductVersion: 2.3", "Comments: Every entry"},
-     460, "FileVersion: 2.3.4.5", "Every entry", "Zandor", "Zandor Works"},
+     460,
+     "FileVersion: 2.3.4.5",
+     "Every entry",
+     "Zandor",
+     "Zandor Works"},
     {FIXTURE_COMMENTS, {"Comments: Only a comment"}, 64, "", "Only a comment", "lblProductName", "lblCompanyName"},
 };
 
@@ -63,7 +73,7 @@ TEST(About, ListsTheVersionResource)
         EXPECT_EQ(MemoLines(*about.moInfo), QStringList{"moInfo"});
         const QString result = about.ShowVersion();
         EXPECT_TRUE(about.isVisible());
-        EXPECT_TRUE(about.moInfo->updatesEnabled());  // the update bracket is closed
+        EXPECT_TRUE(about.moInfo->updatesEnabled()); // the update bracket is closed
         ExpectListing(about, c, result);
     }
 }
@@ -82,7 +92,7 @@ TEST(About, EachCallRebuildsTheListingAndKeepsOnlyLabels)
     ASSERT_TRUE(QFile::remove(program));
     ASSERT_TRUE(QFile::copy(FIXTURE_BUILD, program));
     TListing carried = kListings[0];
-    carried.productName = "Zandor";  // labels whose entries are gone keep their texts
+    carried.productName = "Zandor"; // labels whose entries are gone keep their texts
     carried.companyName = "Zandor Works";
     ExpectListing(about, carried, about.ShowVersion());
 }
@@ -111,11 +121,11 @@ TEST(About, WindowAsCreated)
 TEST(About, StackingAndClipping)
 {
     TfrmAbout about(nullptr, FIXTURE_ALL);
-    about.ShowVersion();  // ten lines: the memo reaches far below the panel
+    about.ShowVersion(); // ten lines: the memo reaches far below the panel
     QWidget* panel = about.pnlAbout;
     EXPECT_EQ(panel->childAt(100, 285), about.OKButton);
     EXPECT_EQ(panel->childAt(100, 200), about.moInfo->viewport());
-    EXPECT_EQ(panel->childAt(20, 10), about.lblProductName);  // the label lies on the gradient
+    EXPECT_EQ(panel->childAt(20, 10), about.lblProductName); // the label lies on the gradient
     EXPECT_EQ(panel->childAt(20, 60), about.ProgramIcon);
     const QRect shown = about.moInfo->visibleRegion().boundingRect().translated(about.moInfo->pos());
     EXPECT_LE(shown.bottom(), panel->height() - 1);
@@ -155,15 +165,15 @@ TEST(About, HidesOnOkAndCloseWhileTheSimulationTicks)
     EXPECT_EQ(about.ShowVersion(), "1.0.0.0");
     EXPECT_TRUE(about.isVisible());
     EXPECT_EQ(MemoLines(*about.moInfo).size(), 2);
-    about.ShowVersion();  // already visible: stays where it is
+    about.ShowVersion(); // already visible: stays where it is
     EXPECT_EQ(about.pos(), QPoint(500, 300));
 
-    EXPECT_TRUE(about.close());  // the close box
+    EXPECT_TRUE(about.close()); // the close box
     EXPECT_FALSE(about.isVisible());
     EXPECT_TRUE(ticksGoOn()) << "no tick after the close box";
 }
 
-}  // namespace
+} // namespace
 
 // OK is the default button: Return and Enter press it wherever the focus is,
 // except in the memo, which takes Return itself. Tab leaves the memo for OK.
@@ -171,11 +181,11 @@ TEST(About, ReturnPressesOkUnlessTheMemoTakesItAndTabLeavesTheMemo)
 {
     const struct {
         const char* name;
-        const char* focus;  // "memo", "OK" or none
+        const char* focus; // "memo", "OK" or none
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         bool hidden;
-        const char* memoEnd;  // what the memo's text ends with
+        const char* memoEnd; // what the memo's text ends with
     } cases[] = {
         {"Return on OK", "OK", Qt::Key_Return, Qt::NoModifier, true, "1.0.0.0"},
         {"Enter on OK", "OK", Qt::Key_Enter, Qt::KeypadModifier, true, "1.0.0.0"},
@@ -184,12 +194,13 @@ TEST(About, ReturnPressesOkUnlessTheMemoTakesItAndTabLeavesTheMemo)
         {"Return in the memo", "memo", Qt::Key_Return, Qt::NoModifier, false, "\n"},
         {"Tab in the memo", "memo", Qt::Key_Tab, Qt::NoModifier, false, "1.0.0.0"},
     };
-    for (const auto& c : cases) {
+    ForEachRow(cases, [&](const auto& c) {
         TfrmAbout about(nullptr, FIXTURE_BUILD);
         about.ShowVersion();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&about)) << c.name;
-        QWidget* focus = !c.focus ? nullptr : std::string(c.focus) == "OK" ? static_cast<QWidget*>(about.OKButton)
-                                                                           : about.moInfo;
+        QWidget* focus = !c.focus                       ? nullptr
+                         : std::string(c.focus) == "OK" ? static_cast<QWidget*>(about.OKButton)
+                                                        : about.moInfo;
         if (focus) {
             focus->setFocus();
             ASSERT_TRUE(focus->hasFocus()) << c.name;
@@ -203,7 +214,7 @@ TEST(About, ReturnPressesOkUnlessTheMemoTakesItAndTabLeavesTheMemo)
         if (c.key == Qt::Key_Tab) {
             EXPECT_TRUE(about.OKButton->hasFocus()) << c.name;
         }
-    }
+    });
 }
 
 namespace {
@@ -229,9 +240,12 @@ public:
     }
     ~TProbe()
     {
-        if (FIn) std::fclose(FIn);
-        if (FOut) std::fclose(FOut);
-        if (FPid > 0) ::waitpid(FPid, nullptr, 0);
+        if (FIn)
+            std::fclose(FIn);
+        if (FOut)
+            std::fclose(FOut);
+        if (FPid > 0)
+            ::waitpid(FPid, nullptr, 0);
     }
     std::string Line()
     {
@@ -259,7 +273,7 @@ bool CopyFile(const std::string& from, const std::string& to)
     return !ec;
 }
 
-}  // namespace
+} // namespace
 
 // The box lists the running program's own resource, whatever has become of
 // the file it was started from.
@@ -267,7 +281,7 @@ TEST(About, ListsTheRunningProgramWhateverBecameOfItsFile)
 {
     const struct {
         const char* name;
-        const char* folder;  // bytes, not necessarily UTF-8
+        const char* folder; // bytes, not necessarily UTF-8
         std::function<void(const std::string& program)> change;
     } cases[] = {
         {"unchanged", "plain", [](const std::string&) {}},
@@ -277,7 +291,7 @@ TEST(About, ListsTheRunningProgramWhateverBecameOfItsFile)
         {"moved", "plain", [](const std::string& p) { std::rename(p.c_str(), (p + "-moved").c_str()); }},
         {"non-UTF-8 folder", "caf\xe9-\xff", [](const std::string&) {}},
     };
-    for (const auto& c : cases) {
+    ForEachRow(cases, [&](const auto& c) {
         QTemporaryDir dir;
         const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/" + c.folder;
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << c.name;
@@ -288,5 +302,5 @@ TEST(About, ListsTheRunningProgramWhateverBecameOfItsFile)
         c.change(program);
         probe.Go();
         EXPECT_EQ(probe.Line(), "FileVersion: 1.0.0.0|ProductVersion: 1.0.0.0") << c.name;
-    }
+    });
 }

@@ -11,6 +11,7 @@
 #include "components/RChart.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
+#include "tests/common/Rows.h"
 #include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
 
@@ -100,16 +101,16 @@ TEST_F(MainWindow, RunControlStateTable)
         TRunState expected;
     } cases[] = {
         {"", idle},
-        {"R", idle},          // Resume is disabled in Idle
+        {"R", idle}, // Resume is disabled in Idle
         {"S", running},
-        {"SS", running},      // Start is disabled while running
+        {"SS", running}, // Start is disabled while running
         {"SR", paused},
         {"SRR", running},
         {"SRS", paused},
         {"ST", stopped},
         {"SRT", stopped},
         {"T", stopped},
-        {"TT", stopped},      // Stop is disabled when stopped
+        {"TT", stopped}, // Stop is disabled when stopped
         {"TS", running2},
         {"TR", runningAfterStop},
         {"TRR", pausedAfterStop},
@@ -143,12 +144,13 @@ TEST_F(MainWindow, ReturnEnterAndSpaceClickTheFocusedButton)
         char button;
         TRunState expected;
     } cases[] = {
-        {"", 'S', running},        {"", 'T', stopped},
-        {"S", 'T', stopped},       {"S", 'R', paused},
-        {"SR", 'T', stopped},      {"SR", 'R', running},
-        {"T", 'S', running2},      {"T", 'R', runningAfterStop},
-        {"TR", 'S', running2},     {"TR", 'T', stopped},     {"TR", 'R', pausedAfterStop},
-        {"TRR", 'S', running2},    {"TRR", 'T', stopped},    {"TRR", 'R', runningAfterStop},
+        {"", 'S', running},           {"", 'T', stopped},
+        {"S", 'T', stopped},          {"S", 'R', paused},
+        {"SR", 'T', stopped},         {"SR", 'R', running},
+        {"T", 'S', running2},         {"T", 'R', runningAfterStop},
+        {"TR", 'S', running2},        {"TR", 'T', stopped},
+        {"TR", 'R', pausedAfterStop}, {"TRR", 'S', running2},
+        {"TRR", 'T', stopped},        {"TRR", 'R', runningAfterStop},
     };
     const struct {
         Qt::Key key;
@@ -159,22 +161,23 @@ TEST_F(MainWindow, ReturnEnterAndSpaceClickTheFocusedButton)
                 {Qt::Key_Space, Qt::NoModifier, "Space"}};
     auto button = [this](char b) { return b == 'S' ? w->btnStart : b == 'T' ? w->btnStop : w->btnResume; };
     for (const auto& k : keys)
-        for (const auto& c : cases) {
-            w = std::make_unique<RuzaVODavavi>();
-            w->show();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-            for (const char* b = c.state; *b; ++b)
-                button(*b)->click();
-            button(c.button)->setFocus();
-            ASSERT_TRUE(button(c.button)->hasFocus());
-            QTest::keyClick(w->windowHandle(), k.key, k.modifiers);
-            EXPECT_EQ(State(), c.expected) << k.name << " on " << c.button << " after " << c.state;
-        }
+        for (const auto& c : cases)
+            CheckRow(std::string(k.name) + " on " + c.button + " after " + c.state, [&] {
+                w = std::make_unique<RuzaVODavavi>();
+                w->show();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+                for (const char* b = c.state; *b; ++b)
+                    button(*b)->click();
+                button(c.button)->setFocus();
+                ASSERT_TRUE(button(c.button)->hasFocus());
+                QTest::keyClick(w->windowHandle(), k.key, k.modifiers);
+                EXPECT_EQ(State(), c.expected);
+            });
 }
 
 TEST_F(MainWindow, StopInIdleThenResumeRunsFromZeroWithoutClearing)
 {
-    w->Chart->Scale1X().RangeHigh = 500;  // Start would set it back to 1000
+    w->Chart->Scale1X().RangeHigh = 500; // Start would set it back to 1000
     w->btnStop->click();
     w->btnResume->click();
     EXPECT_TRUE(w->tmrCycle->isActive());
@@ -188,9 +191,9 @@ TEST_F(MainWindow, PauseAndResumeKeepTheSweep)
 {
     w->btnStart->click();
     Ticks(5);
-    w->btnResume->click();  // Pause
+    w->btnResume->click(); // Pause
     EXPECT_EQ(w->Model().DataCnt, 5.0);
-    w->btnResume->click();  // Resume
+    w->btnResume->click(); // Resume
     Ticks(1);
     EXPECT_EQ(w->Model().DataCnt, 6.0);
     EXPECT_EQ(ItemCount(), 6u * 4);
@@ -200,7 +203,7 @@ TEST_F(MainWindow, ReStartClearsTheChartButTheNeuronGoesOn)
 {
     w->slidCurrentIn->SetValue(70);
     w->btnStart->click();
-    Ticks(150);  // past the first spike
+    Ticks(150); // past the first spike
     w->btnStop->click();
     const TNeuronModel before = w->Model();
     w->btnStart->click();
@@ -209,7 +212,7 @@ TEST_F(MainWindow, ReStartClearsTheChartButTheNeuronGoesOn)
     EXPECT_EQ(w->Model().LastV, before.LastV);
     EXPECT_EQ(w->Model().LastU, before.LastU);
     Ticks(1);
-    EXPECT_EQ(w->Chart->Items()[2].Y, double(before.LastV));  // the potential segment starts where it was
+    EXPECT_EQ(w->Chart->Items()[2].Y, double(before.LastV)); // the potential segment starts where it was
 }
 
 TEST_F(MainWindow, SliderChangeTakesEffectAtTheNextTick)
@@ -217,7 +220,7 @@ TEST_F(MainWindow, SliderChangeTakesEffectAtTheNextTick)
     w->btnStart->click();
     Ticks(10);
     w->slidCurrentIn->SetValue(70);
-    EXPECT_EQ(w->Model()._I, 70.0f);  // the value-change handler
+    EXPECT_EQ(w->Model()._I, 70.0f); // the value-change handler
     Ticks(1);
     const TChartItem& current = w->Chart->Items()[ItemCount() - 3];
     EXPECT_EQ(current.Color, clRed);
@@ -232,11 +235,11 @@ TEST_F(MainWindow, StimulusWindowTakesEffectAtTheNextTick)
     Ticks(10);
     const struct {
         int lo, hi;
-        float current;  // at the tick that follows, DataCnt 10, 11, ...
+        float current; // at the tick that follows, DataCnt 10, 11, ...
     } cases[] = {
-        {1, 1000, 70},  {11, 1000, 1},  // DataCnt 11 on the lower edge
-        {1, 100, 70},   {1, 13, 1},     // DataCnt 13 on the upper edge
-        {13, 20, 70},   {16, 20, 1},
+        {1, 1000, 70}, {11, 1000, 1}, // DataCnt 11 on the lower edge
+        {1, 100, 70},  {1, 13, 1},    // DataCnt 13 on the upper edge
+        {13, 20, 70},  {16, 20, 1},
     };
     for (const auto& c : cases) {
         const double dataCnt = w->Model().DataCnt;

@@ -32,9 +32,12 @@ TEST(WindowPlacement, AbsurdScreenEdgesGiveAPlaceOnTheArea)
         QRect available;
         QPoint expected;
     } cases[] = {
-        {"one pixel at the lowest corner", QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MIN, INT_MIN)), {INT_MIN, INT_MIN}},
+        {"one pixel at the lowest corner",
+         QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MIN, INT_MIN)),
+         {INT_MIN, INT_MIN}},
         {"the whole int range", QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)), {1240, 291}},
-        {"ending at the highest corner", QRect(QPoint(INT_MAX - 100, INT_MAX - 100), QPoint(INT_MAX, INT_MAX)),
+        {"ending at the highest corner",
+         QRect(QPoint(INT_MAX - 100, INT_MAX - 100), QPoint(INT_MAX, INT_MAX)),
          {INT_MAX - 100, INT_MAX - 100}},
         {"from zero to the highest corner", QRect(QPoint(0, 0), QPoint(INT_MAX, INT_MAX)), {1240, 291}},
     };

@@ -1,0 +1,27 @@
+#pragma once
+// What every control of the program shares, whether it draws through a
+// canvas (TCustomControl) or paints its face itself (the chart, the value
+// slider, the gradient): keys it acts on stay its own, and colours are
+// resolved against its palette only when drawn.
+#include <QColor>
+#include <QWidget>
+
+#include "base/Colors.h"
+
+class QKeyEvent;
+
+class TControlBase : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // A system colour as the control's palette has it; a fixed one as it is.
+    QColor Resolve(TColor color) const;
+
+protected:
+    // Whether the control acts on this key itself. A menu or action shortcut
+    // on it would otherwise take it first.
+    virtual bool OwnsKey(const QKeyEvent&) { return false; }
+
+    bool event(QEvent* e) override;
+};
