@@ -27,7 +27,8 @@ std::string HowToRun()
     if (error || self.empty())
         self = "Zandor";
     return " Run it from a desktop session, or under a virtual X server:"
-           " xvfb-run -a -s \"-screen 0 1920x1080x24\" " + self;
+           " xvfb-run -a -s \"-screen 0 1920x1080x24\" "
+           + self;
 }
 
 std::string Env(const char* name)

@@ -222,15 +222,9 @@ std::string TParser::Window(std::string_view text)
     return {};
 }
 
-std::string TParser::Sweeps(std::string_view text)
-{
-    return WholeIn(optSweeps, text, 1, 1000, O.Sweeps);
-}
+std::string TParser::Sweeps(std::string_view text) { return WholeIn(optSweeps, text, 1, 1000, O.Sweeps); }
 
-std::string TParser::Jobs(std::string_view text)
-{
-    return WholeIn(optJobs, text, 1, MaxJobs, O.Jobs);
-}
+std::string TParser::Jobs(std::string_view text) { return WholeIn(optJobs, text, 1, MaxJobs, O.Jobs); }
 
 std::string TParser::Cell(std::string_view text)
 {

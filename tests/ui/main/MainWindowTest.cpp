@@ -37,6 +37,16 @@ std::ostream& operator<<(std::ostream& os, const TRunState& s)
     return os;
 }
 
+// The run-control states as the design gives them: timer on, then Start,
+// Stop and Resume as (caption, enabled).
+const TRunState idle{false, {"Start", true}, {"Stop", true}, {"Resume", false}};
+const TRunState running{true, {"Start", false}, {"Stop", true}, {"Pause", true}};
+const TRunState paused{false, {"Start", false}, {"Stop", true}, {"Resume", true}};
+const TRunState stopped{false, {"ReStart", true}, {"Stop", false}, {"Paused", true}};
+const TRunState runningAfterStop{true, {"ReStart", true}, {"Stop", true}, {"Pause", true}};
+const TRunState running2{true, {"ReStart", false}, {"Stop", true}, {"Pause", true}};
+const TRunState pausedAfterStop{false, {"ReStart", true}, {"Stop", true}, {"Resume", true}};
+
 class MainWindow : public ::testing::Test {
 protected:
     std::unique_ptr<RuzaVODavavi> w = std::make_unique<RuzaVODavavi>();
@@ -89,13 +99,6 @@ TEST_F(MainWindow, LayoutFollowsTheForm)
 // Click sequences from start-up, by the first letter of each button.
 TEST_F(MainWindow, RunControlStateTable)
 {
-    const TRunState idle{false, {"Start", true}, {"Stop", true}, {"Resume", false}};
-    const TRunState running{true, {"Start", false}, {"Stop", true}, {"Pause", true}};
-    const TRunState paused{false, {"Start", false}, {"Stop", true}, {"Resume", true}};
-    const TRunState stopped{false, {"ReStart", true}, {"Stop", false}, {"Paused", true}};
-    const TRunState runningAfterStop{true, {"ReStart", true}, {"Stop", true}, {"Pause", true}};
-    const TRunState running2{true, {"ReStart", false}, {"Stop", true}, {"Pause", true}};
-    const TRunState pausedAfterStop{false, {"ReStart", true}, {"Stop", true}, {"Resume", true}};
     const struct {
         const char* clicks;
         TRunState expected;
@@ -132,12 +135,6 @@ TEST_F(MainWindow, RunControlStateTable)
 // button of every run-control state, by key.
 TEST_F(MainWindow, ReturnEnterAndSpaceClickTheFocusedButton)
 {
-    const TRunState running{true, {"Start", false}, {"Stop", true}, {"Pause", true}};
-    const TRunState paused{false, {"Start", false}, {"Stop", true}, {"Resume", true}};
-    const TRunState stopped{false, {"ReStart", true}, {"Stop", false}, {"Paused", true}};
-    const TRunState runningAfterStop{true, {"ReStart", true}, {"Stop", true}, {"Pause", true}};
-    const TRunState running2{true, {"ReStart", false}, {"Stop", true}, {"Pause", true}};
-    const TRunState pausedAfterStop{false, {"ReStart", true}, {"Stop", true}, {"Resume", true}};
     // state reached by clicks | button (S Start, T Stop, R Resume) | after the key
     const struct {
         const char* state;
