@@ -50,21 +50,9 @@ private:
     TAbVSlider& Slider() const { return *static_cast<TAbVSlider*>(widget()); }
 };
 
-QAccessibleInterface* Factory(const QString& key, QObject* object)
-{
-    if (key == QLatin1String("TAbVSlider"))
-        if (auto* slider = qobject_cast<TAbVSlider*>(object))
-            return new TAbVSliderAccessible(slider);
-    return nullptr;
-}
-
 } // namespace
 
-void InstallAbVSliderAccessible()
-{
-    static const bool installed = (QAccessible::installFactory(&Factory), true);
-    (void)installed;
-}
+void InstallAbVSliderAccessible() { InstallAccessibleFactory<TAbVSlider, TAbVSliderAccessible>(); }
 
 void AbVSliderValueChanged(TAbVSlider& slider)
 {

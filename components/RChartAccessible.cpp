@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "components/RChart.h"
+#include "platform/AccessibleEvents.h"
 
 namespace {
 
@@ -22,21 +23,9 @@ public:
     }
 };
 
-QAccessibleInterface* Factory(const QString& key, QObject* object)
-{
-    if (key == QLatin1String("TRChart"))
-        if (auto* chart = qobject_cast<TRChart*>(object))
-            return new TRChartAccessible(chart);
-    return nullptr;
-}
-
 } // namespace
 
-void InstallRChartAccessible()
-{
-    static const bool installed = (QAccessible::installFactory(&Factory), true);
-    (void)installed;
-}
+void InstallRChartAccessible() { InstallAccessibleFactory<TRChart, TRChartAccessible>(); }
 
 QString ChartScalesSummary(TRChart& chart)
 {

@@ -157,21 +157,9 @@ private:
     mutable std::array<QAccessible::Id, 2> thumbs_{};
 };
 
-QAccessibleInterface* Factory(const QString& key, QObject* object)
-{
-    if (key == QLatin1String("TmkRangeSlider"))
-        if (auto* slider = qobject_cast<TmkRangeSlider*>(object))
-            return new TmkRangeSliderAccessible(slider);
-    return nullptr;
-}
-
 } // namespace
 
-void InstallRangeSliderAccessible()
-{
-    static const bool installed = (QAccessible::installFactory(&Factory), true);
-    (void)installed;
-}
+void InstallRangeSliderAccessible() { InstallAccessibleFactory<TmkRangeSlider, TmkRangeSliderAccessible>(); }
 
 void RangeSliderThumbMoved(TmkRangeSlider& slider, TmkThumb thumb)
 {
