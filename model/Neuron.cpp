@@ -41,7 +41,7 @@ TCycleRecord TNeuronModel::Cycle(float sliderValue, int minPosition, int maxPosi
 {
     TCycleRecord rec{};
     rec.DataCnt = DataCnt;
-    _I = (DataCnt > double(minPosition) && DataCnt < double(maxPosition)) ? sliderValue : 1.0f;
+    _I = StimulusCurrent(DataCnt, sliderValue, minPosition, maxPosition);
     const float level = TraceLevel(_I);
     rec.Reset = Step(LastV, LastU, _I, NextV, NextU);
 

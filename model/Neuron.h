@@ -50,6 +50,17 @@ public:
     // Maps the current onto the potential scale: 0..70 pA -> -70..30 mV.
     static float TraceLevel(float I);
 
+    // A cycle lies in the stimulus window when its clock is strictly between the edges.
+    static bool InStimulusWindow(double dataCnt, int minPosition, int maxPosition)
+    {
+        return dataCnt > double(minPosition) && dataCnt < double(maxPosition);
+    }
+    // The injected current: the slider's inside the stimulus window, 1 pA outside it.
+    static float StimulusCurrent(double dataCnt, float sliderValue, int minPosition, int maxPosition)
+    {
+        return InStimulusWindow(dataCnt, minPosition, maxPosition) ? sliderValue : 1.0f;
+    }
+
 private:
     bool Step(float v, float u, float I, float& NewV, float& NewU) const;
 };

@@ -23,7 +23,7 @@ public:
     {
         TCycleRecord r;
         r.DataCnt = DataCnt;
-        r.I = (DataCnt > double(minPosition) && DataCnt < double(maxPosition)) ? current : 1.0f;
+        r.I = TNeuronModel::StimulusCurrent(DataCnt, current, minPosition, maxPosition);
         r.Level = TNeuronModel::TraceLevel(r.I);
         r.LastV = LastV;
         r.Reset = Model.Step(LastV, LastU, r.I, r.NextV, r.NextU);

@@ -32,7 +32,7 @@ public:
             return;
         }
         ++Index;
-        if (r.DataCnt > double(O.WindowMin) && r.DataCnt < double(O.WindowMax)) {
+        if (TNeuronModel::InStimulusWindow(r.DataCnt, O.WindowMin, O.WindowMax)) {
             ++OnCycles;
             if (r.Reset)
                 Count(r.DataCnt);
