@@ -31,11 +31,14 @@ int PrintVersion(char* program)
     return 0;
 }
 
-// Icon sizes made by scripts/make-icons.sh; X11 gets them all in _NET_WM_ICON.
+// The window's own icon, for title bars and task switchers; launchers take
+// the larger sizes from the installed icon theme. The 128 and 256 pixel
+// images cost a tenth of the start-up in PNG decoding and 320 KB of
+// _NET_WM_ICON sent to the X server.
 QIcon AppIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icon/%1.png").arg(size), QSize(size, size));
     return icon;
 }
