@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
-#include <optional>
 
 #include "components/ChartGeometry.h"
 #include "platform/Fonts.h"
@@ -101,12 +100,22 @@ void TChartPainter::DrawScale(QPainter& p, const TChartScale& scale, QRect area,
 void TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen,
                               std::vector<QRect>* touched) const
 {
-    if (first == last)
-        return;
-    const QRect area = ChartDataArea(image.size(), FLook.Margins);
-    std::optional<QPainter> p;
-    TColor color = first->Color;
-    int width = -1;
+    QPainter p(&image);
+    BeginItems(p, image);
+    DrawItems(p, image.size(), first, last, pen, touched);
+}
+
+void TChartPainter::BeginItems(QPainter& painter, const QImage& image) const
+{
+    painter.setClipRect(ChartDataArea(image.size(), FLook.Margins));
+}
+
+void TChartPainter::DrawItems(QPainter& p, QSize size, const TChartItem* first, const TChartItem* last,
+                              TChartPen& pen, std::vector<QRect>* touched) const
+{
+    const QRect area = ChartDataArea(size, FLook.Margins);
+    TColor color{};
+    int width = -1; // the first segment sets the pen
     for (const TChartItem* item = first; item != last; ++item) {
         const TChartPen from = pen;
         pen = {item->X, item->Y};
@@ -119,17 +128,13 @@ void TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TCha
         if (!mx.Valid() || !my.Valid()
             || !ClipSegment(x0, y0, x1, y1, sx.RangeLow, sy.RangeLow, sx.RangeHigh, sy.RangeHigh))
             continue;
-        if (!p) {
-            p.emplace(&image);
-            p->setClipRect(area);
-        }
         if (item->Color != color || item->Width != width) {
             color = item->Color;
             width = item->Width;
-            p->setPen(QPen(Resolve(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.setPen(QPen(Resolve(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         }
         const QPoint a(mx.ToPixel(x0), my.ToPixel(y0)), b(mx.ToPixel(x1), my.ToPixel(y1));
-        p->drawLine(a, b);
+        p.drawLine(a, b);
         // A square cap reaches half the width past each end, and aliased
         // rounding of a slanted wide pen up to half the width more.
         if (touched) {

@@ -21,10 +21,15 @@ public:
 
     void DrawBackground(QImage& image) const;
     // Appends to touched, when given, a rectangle for each segment drawn:
-    // together they hold every pixel it changed. Begins a painter only when
-    // a segment is drawn.
+    // together they hold every pixel it changed.
     void DrawItems(QImage& image, const TChartItem* first, const TChartItem* last, TChartPen& pen,
                    std::vector<QRect>* touched = nullptr) const;
+    // The same with a painter the caller keeps open on the image between
+    // runs, made ready by BeginItems: beginning one costs more than the two
+    // segments of a tick.
+    void BeginItems(class QPainter& painter, const QImage& image) const;
+    void DrawItems(class QPainter& painter, QSize size, const TChartItem* first, const TChartItem* last,
+                   TChartPen& pen, std::vector<QRect>* touched = nullptr) const;
     // Opaque lines: on a transparent image they leave exactly the pixels
     // they cover on any other.
     void DrawCrossHairs(QImage& image, const TCrossHairs& hairs) const;

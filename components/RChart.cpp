@@ -2,8 +2,10 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "components/ChartGeometry.h"
@@ -17,6 +19,7 @@
 struct TRChart::TCache {
     QImage Background;
     QImage Trace;
+    std::optional<QPainter> TracePainter; // open on Trace until it is rebuilt
     TChartLook Look;
     qint64 PaletteKey = 0;
     bool Valid = false;
@@ -87,6 +90,21 @@ void OverlayMarks(const QImage& marks, const std::vector<int>& columns, QImage& 
         for (int y = 0; y < r.height(); ++y)
             if (const QRgb m = src[y * fromLine + *x]; qAlpha(m) != 0)
                 dst[y * toLine + *x] = m;
+}
+
+// The union of many small rectangles, merged in pairs: adding them to one
+// region one by one costs the square of their number, about 40 million
+// instructions for the two thousand of a sweep.
+QRegion UnionOf(const std::vector<QRect>& rects)
+{
+    std::vector<QRegion> level(rects.begin(), rects.end());
+    while (level.size() > 1) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < level.size(); i += 2)
+            level[kept++] = i + 1 < level.size() ? level[i] | level[i + 1] : std::move(level[i]);
+        level.resize(kept);
+    }
+    return level.empty() ? QRegion() : std::move(level.front());
 }
 
 // Layers and markers count from 1.
@@ -166,8 +184,10 @@ void TRChart::ShowGraf()
     // rectangles each segment touched, not their bounding box: the red and
     // the blue segment of a tick lie far apart.
     const QRegion changed = Render();
-    if (!changed.isEmpty())
-        repaint(changed);
+    if (changed.isEmpty())
+        return;
+    const QScopedValueRollback<bool> rendered(FRendered, true);
+    repaint(changed);
 }
 
 QRegion TRChart::Render()
@@ -177,6 +197,7 @@ QRegion TRChart::Render()
     const TChartPainter painter(FLook, pal);
     const QRect area = ChartDataArea(size(), FLook.Margins);
     if (!c.Valid || c.Trace.size() != size() || !(c.Look == FLook) || c.PaletteKey != pal.cacheKey()) {
+        c.TracePainter.reset(); // its clip is the old data area
         if (c.Trace.size() != size()) {
             c.Background = QImage(size(), QImage::Format_RGB32);
             c.Trace = QImage(size(), QImage::Format_RGB32);
@@ -200,10 +221,9 @@ QRegion TRChart::Render()
     QRegion changed;
     if (c.Cleared) {
         // Only the items' own pixels go back to the background.
-        for (const QRect& r : c.Touched) {
+        for (const QRect& r : c.Touched)
             CopyPixels(c.Background, c.Trace, r);
-            changed += r;
-        }
+        changed = UnionOf(c.Touched);
         if (c.Touched.size() >= MaxTouched) {
             CopyPixels(c.Background, c.Trace, c.TouchedBox);
             changed += c.TouchedBox;
@@ -216,7 +236,12 @@ QRegion TRChart::Render()
     }
     c.Fresh.clear();
     if (c.Drawn < FItems.size()) {
-        painter.DrawItems(c.Trace, FItems.data() + c.Drawn, FItems.data() + FItems.size(), c.Pen, &c.Fresh);
+        if (!c.TracePainter) {
+            c.TracePainter.emplace(&c.Trace);
+            painter.BeginItems(*c.TracePainter, c.Trace);
+        }
+        painter.DrawItems(*c.TracePainter, c.Trace.size(), FItems.data() + c.Drawn, FItems.data() + FItems.size(),
+                          c.Pen, &c.Fresh);
         c.Drawn = FItems.size();
         for (const QRect& r : c.Fresh) {
             changed += r;
@@ -262,10 +287,13 @@ QImage TRChart::RenderFromScratch() const
 void TRChart::paintEvent(QPaintEvent* event)
 {
     // What this paint renders but does not cover must reach the screen too:
-    // the next ShowGraf sends only what changes after it.
-    const QRegion rest = Render() - event->region();
-    if (!rest.isEmpty())
-        update(rest);
+    // the next ShowGraf sends only what changes after it. ShowGraf's own
+    // repaint has just rendered.
+    if (!FRendered) {
+        const QRegion rest = Render() - event->region();
+        if (!rest.isEmpty())
+            update(rest);
+    }
     QPainter p(this);
     for (const QRect& r : event->region())
         p.drawImage(r, FImage, r);

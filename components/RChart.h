@@ -107,6 +107,7 @@ private:
     int FLineWidth = 1;
     QImage FImage;
     std::unique_ptr<TCache> FCache;
+    bool FRendered = false; // inside ShowGraf's repaint
 
     void Append(TChartItemKind kind, double x, double y);
     // Brings the shown image up to date; returns the part of it that changed.
