@@ -110,8 +110,8 @@ void TChartPainter::BeginItems(QPainter& painter, const QImage& image) const
     painter.setClipRect(ChartDataArea(image.size(), FLook.Margins));
 }
 
-void TChartPainter::DrawItems(QPainter& p, QSize size, const TChartItem* first, const TChartItem* last,
-                              TChartPen& pen, std::vector<QRect>* touched) const
+void TChartPainter::DrawItems(QPainter& p, QSize size, const TChartItem* first, const TChartItem* last, TChartPen& pen,
+                              std::vector<QRect>* touched) const
 {
     const QRect area = ChartDataArea(size, FLook.Margins);
     TColor color{};

@@ -28,8 +28,8 @@ public:
     // runs, made ready by BeginItems: beginning one costs more than the two
     // segments of a tick.
     void BeginItems(class QPainter& painter, const QImage& image) const;
-    void DrawItems(class QPainter& painter, QSize size, const TChartItem* first, const TChartItem* last,
-                   TChartPen& pen, std::vector<QRect>* touched = nullptr) const;
+    void DrawItems(class QPainter& painter, QSize size, const TChartItem* first, const TChartItem* last, TChartPen& pen,
+                   std::vector<QRect>* touched = nullptr) const;
     // Opaque lines: on a transparent image they leave exactly the pixels
     // they cover on any other.
     void DrawCrossHairs(QImage& image, const TCrossHairs& hairs) const;

@@ -8,7 +8,9 @@
 
 #include "base/Colors.h"
 
+class QImage;
 class QKeyEvent;
+class QRegion;
 
 class TControlBase : public QWidget {
     Q_OBJECT
@@ -24,4 +26,11 @@ protected:
     virtual bool OwnsKey(const QKeyEvent&) { return false; }
 
     bool event(QEvent* e) override;
+
+    // For a paint event: copies the image's pixels in region straight into
+    // the surface the event paints, when that is an image of the same pixels
+    // at one device pixel per pixel. A painter begun and an image drawn per
+    // rectangle cost more than the few pixels a timer tick changes. Returns
+    // false, having copied nothing, when the caller must paint instead.
+    bool CopyToSurface(const QImage& image, const QRegion& region) const;
 };

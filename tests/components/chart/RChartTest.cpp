@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <random>
@@ -288,6 +289,37 @@ TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
         p.end();
         log.painted = {};
         ASSERT_TRUE(screen == scratch) << "screen at tick " << tick << ", DataCnt " << model.DataCnt;
+    }
+}
+
+// A tick's pixels go straight into the window's surface, the chart standing
+// away from the window's corner: the screen shows the chart's image after
+// every tick, across the wrap, and after a grab, which paints elsewhere.
+TEST(ChartOnScreen, TheWindowShowsTheImageAfterEveryTick)
+{
+    QWidget window;
+    window.resize(600, 360);
+    auto* chart = new TRChart(&window);
+    chart->setPalette(TestPalette());
+    DescribeChart(*chart);
+    chart->setGeometry(13, 29, 545, 299);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto onScreen = [&] {
+        return window.screen()
+            ->grabWindow(window.winId(), chart->x(), chart->y(), chart->width(), chart->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    chart->ShowGraf();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen() == chart->Image(); }, 2000)) << "the first paint";
+    TNeuronModel model;
+    model.Init();
+    for (int tick = 0; tick < 1003; ++tick) {
+        if (tick == 400)
+            (void)chart->grab();
+        model.Cycle(70, 1, 1000, *chart);
+        ASSERT_TRUE(onScreen() == chart->Image()) << "tick " << tick << ", DataCnt " << model.DataCnt;
     }
 }
 
