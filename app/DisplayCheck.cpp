@@ -141,7 +141,7 @@ bool WaylandAnswers()
 }
 
 // Empty when the X display opens and Qt can paint on its screen; else why not.
-std::string XDisplayProblem(const std::string& displayName)
+std::string XDisplayProblem(const std::string& displayName, TDisplayHold* hold)
 {
     if (displayName.empty())
         return "there is no display to show the window on (DISPLAY is not set)";
@@ -152,20 +152,25 @@ std::string XDisplayProblem(const std::string& displayName)
     // leaves the window unpainted and warns at every paint.
     const int depth = DefaultDepth(display, DefaultScreen(display));
     const int visualClass = DefaultVisual(display, DefaultScreen(display))->c_class;
-    XCloseDisplay(display);
-    if (depth < 15 || (visualClass != TrueColor && visualClass != DirectColor))
+    if (depth < 15 || (visualClass != TrueColor && visualClass != DirectColor)) {
+        XCloseDisplay(display);
         return "the display '" + displayName + "' has " + std::to_string(depth)
                + "-bit colour; the window needs a screen of 16, 24 or 32 bits";
+    }
+    if (hold)
+        hold->Keep(display);
+    else
+        XCloseDisplay(display);
     return {};
 }
 
 // Empty when Qt can start this platform; else why not.
-std::string PlatformProblem(const std::string& entry, int argc, char** argv)
+std::string PlatformProblem(const std::string& entry, int argc, char** argv, TDisplayHold* hold)
 {
     const std::string name = Lower(entry.substr(0, entry.find(':')));
     if (name == "xcb") {
         std::string display = Option(argc, argv, "display");
-        return XDisplayProblem(display.empty() ? Env("DISPLAY") : display);
+        return XDisplayProblem(display.empty() ? Env("DISPLAY") : display, hold);
     }
     const bool wayland = name == "wayland" || name == "wayland-egl";
     if (!wayland && name != "offscreen" && name != "minimal" && name != "vnc")
@@ -178,11 +183,24 @@ std::string PlatformProblem(const std::string& entry, int argc, char** argv)
 }
 } // namespace
 
-std::string MissingDisplayMessage(int argc, char** argv)
+void TDisplayHold::Keep(void* display)
+{
+    Release();
+    FDisplay = display;
+}
+
+void TDisplayHold::Release()
+{
+    if (FDisplay)
+        XCloseDisplay(static_cast<Display*>(FDisplay));
+    FDisplay = nullptr;
+}
+
+std::string MissingDisplayMessage(int argc, char** argv, TDisplayHold* hold)
 {
     std::string reasons;
     for (const std::string& entry : PlatformsToTry(argc, argv)) {
-        const std::string problem = PlatformProblem(entry, argc, argv);
+        const std::string problem = PlatformProblem(entry, argc, argv, hold);
         if (problem.empty())
             return {};
         reasons += (reasons.empty() ? "" : "; ") + problem;

@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     if (!command.Display.isEmpty())
         qputenv("DISPLAY", command.Display.toLocal8Bit());
     char* programOnly[] = {program, nullptr};
-    const std::string noDisplay = MissingDisplayMessage(1, programOnly);
+    TDisplayHold checkedDisplay;
+    const std::string noDisplay = MissingDisplayMessage(1, programOnly, &checkedDisplay);
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
     TApplication application(qtArgc, qtArgv);
+    checkedDisplay.Release();
     QGuiApplication::setDesktopFileName(QStringLiteral(ZANDOR_APP_ID));
     QApplication::setWindowIcon(AppIcon());
     // The first window made is the main one; the other windows follow it.
