@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "components/ChartGeometry.h"
@@ -114,8 +115,6 @@ void TChartPainter::DrawItems(QPainter& p, QSize size, const TChartItem* first, 
                               std::vector<QRect>* touched) const
 {
     const QRect area = ChartDataArea(size, FLook.Margins);
-    TColor color{};
-    int width = -1; // the first segment sets the pen
     for (const TChartItem* item = first; item != last; ++item) {
         const TChartPen from = pen;
         pen = {item->X, item->Y};
@@ -128,13 +127,9 @@ void TChartPainter::DrawItems(QPainter& p, QSize size, const TChartItem* first, 
         if (!mx.Valid() || !my.Valid()
             || !ClipSegment(x0, y0, x1, y1, sx.RangeLow, sy.RangeLow, sx.RangeHigh, sy.RangeHigh))
             continue;
-        if (item->Color != color || item->Width != width) {
-            color = item->Color;
-            width = item->Width;
-            p.setPen(QPen(Resolve(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        }
+        const int width = item->Width;
         const QPoint a(mx.ToPixel(x0), my.ToPixel(y0)), b(mx.ToPixel(x1), my.ToPixel(y1));
-        p.drawLine(a, b);
+        DrawSegment(p, a, b, Resolve(item->Color), width);
         // A square cap reaches half the width past each end, and aliased
         // rounding of a slanted wide pen up to half the width more.
         if (touched) {
@@ -143,6 +138,24 @@ void TChartPainter::DrawItems(QPainter& p, QSize size, const TChartItem* first, 
                 touched->push_back(r);
         }
     }
+}
+
+void DrawSegment(QPainter& painter, QPoint a, QPoint b, const QColor& color, int width)
+{
+    if (a.y() == b.y()) {
+        // A level segment is the rectangle an aliased square-capped pen
+        // covers. Filled, it needs neither the stroker nor a change of pen:
+        // the current's level and the potential alternate at every tick.
+        const int left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
+        painter.fillRect(QRect(QPoint(left - width / 2, a.y() - width / 2),
+                               QPoint(right + (width - 1) / 2, a.y() + (width - 1) / 2)),
+                         color);
+        return;
+    }
+    const QPen pen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    if (painter.pen() != pen)
+        painter.setPen(pen);
+    painter.drawLine(a, b);
 }
 
 void TChartPainter::DrawCrossHairs(QImage& image, const TCrossHairs& hairs) const

@@ -15,6 +15,10 @@ struct TChartPen {
     double Y = 0;
 };
 
+// One segment with an aliased, square-capped pen of the given width; the
+// same pixels as QPainter::drawLine with that pen, sooner for a level one.
+void DrawSegment(class QPainter& painter, QPoint a, QPoint b, const QColor& color, int width);
+
 class TChartPainter {
 public:
     TChartPainter(const TChartLook& look, const QPalette& palette);

@@ -359,6 +359,36 @@ TEST(ChartPainter, EachSegmentsRectangleHoldsEveryPixelItChanged)
     }
 }
 
+// Level segments are filled, not stroked: every width, direction, length and
+// cut by the clip must give the pixels QPainter's own line gives.
+TEST(ChartPainter, ASegmentHasThePixelsOfQtsLine)
+{
+    const QRect clip(5, 5, 30, 30);
+    for (int width = 0; width <= 6; ++width)
+        for (int x0 = 2; x0 <= 14; ++x0)
+            for (int dx = -5; dx <= 5; ++dx)
+                for (int y = 2; y <= 8; ++y)
+                    for (int dy : {0, 1, -3}) {
+                        const QPoint a(x0, y), b(x0 + dx, y + dy);
+                        QImage expected(40, 40, QImage::Format_RGB32);
+                        expected.fill(Qt::white);
+                        QImage drawn = expected.copy();
+                        {
+                            QPainter p(&expected);
+                            p.setClipRect(clip);
+                            p.setPen(QPen(Qt::red, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                            p.drawLine(a, b);
+                        }
+                        {
+                            QPainter p(&drawn);
+                            p.setClipRect(clip);
+                            DrawSegment(p, a, b, Qt::red, width);
+                        }
+                        ASSERT_TRUE(drawn == expected) << "width " << width << " from (" << a.x() << ", " << a.y()
+                                                       << ") to (" << b.x() << ", " << b.y() << ")";
+                    }
+}
+
 TEST_F(Chart, LayersAndMarkersOutsideOneToFourThrow)
 {
     for (int bad : {0, 5, -1}) {
