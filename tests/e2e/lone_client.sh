@@ -6,7 +6,16 @@
 # usage: lone_client.sh ZANDOR
 set -euo pipefail
 if [ -z "${E2E_INNER:-}" ]; then
-  exec env E2E_INNER=1 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+  # The verdict comes back in a file: xvfb-run's own exit code also counts its
+  # clean-up, which now and then fails on a loaded machine.
+  verdict=$(mktemp)
+  trap 'rm -f "$verdict"' EXIT
+  E2E_INNER=1 E2E_VERDICT=$verdict xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@" || true
+  case $(cat "$verdict") in
+    pass) exit 0 ;;
+    skip) exit 77 ;;
+    *) exit 1 ;;
+  esac
 fi
 ZANDOR=$1
 trace=$(mktemp)
@@ -14,7 +23,8 @@ trap 'rm -f "$trace"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 if ! strace -o /dev/null true 2>/dev/null; then
   echo "skipped: strace cannot trace on this machine"
-  exit 77
+  echo skip >"$E2E_VERDICT"
+  exit 0
 fi
 
 strace -f -e trace=connect,close -o "$trace" "$ZANDOR" 2>/dev/null &
@@ -37,3 +47,4 @@ closed=$(awk -v from="$first" -v call="close($fd)" 'NR > from && index($0, call)
 [ -n "$closed" ] || fail "the display check's connection (fd $fd) was never closed"
 [ "$closed" -gt "$second" ] || fail "the display check's connection closed before Qt connected: $(cat "$trace")"
 echo "ok: the display check's connection stays open until Qt has connected"
+echo pass >"$E2E_VERDICT"

@@ -37,10 +37,15 @@ CASES
 # elsewhere the window runs until the timeout ends it (exit 124), unwarned.
 # case: Xvfb screen | environment for the program | the message, or "window"
 while IFS='|' read -r name screen setting expected; do
+  # The program's own exit code, not xvfb-run's: on a loaded machine its
+  # clean-up now and then fails after the program has ended ("problem while
+  # cleaning up temporary directory", exit 5).
   out=$(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE \
-    xvfb-run -a -s "-screen 0 $screen" env $setting timeout 4 "$ZANDOR" 2>&1 </dev/null)
-  code=$?
-  out=$(grep -v '^QStandardPaths:' <<<"$out")
+    xvfb-run -a -s "-screen 0 $screen" bash -c 'env "$@"; echo "exit code $?"' _ $setting timeout 4 "$ZANDOR" \
+    2>&1 </dev/null)
+  code=$(sed -n 's/^exit code //p' <<<"$out")
+  code=${code:--1} # xvfb-run did not run it
+  out=$(grep -v -e '^QStandardPaths:' -e '^exit code ' -e '^xvfb-run: error: problem while cleaning up' <<<"$out")
   if [ "$expected" = window ]; then
     ok=$([ "$code" -eq 124 ] && ! grep -q -i 'painter' <<<"$out" && echo y)
   else
