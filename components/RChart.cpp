@@ -11,6 +11,7 @@
 #include "components/ChartGeometry.h"
 #include "components/ChartPainter.h"
 #include "components/RChartAccessible.h"
+#include "platform/Graphics.h"
 
 // The chart in three layers: the background (frame, scales, captions), the
 // trace (background and every item drawn so far) and the markers on their
@@ -39,20 +40,6 @@ struct TRChart::TCache {
 
 namespace {
 constexpr std::size_t MaxTouched = 8192;
-
-// Same-format RGB32 images of one size.
-void CopyPixels(const QImage& from, QImage& to, QRect r)
-{
-    r &= from.rect();
-    if (r.isEmpty())
-        return;
-    const qsizetype fromLine = from.bytesPerLine(), toLine = to.bytesPerLine();
-    const uchar* src = from.constBits() + r.top() * fromLine + r.left() * 4;
-    uchar* dst = to.bits() + r.top() * toLine + r.left() * 4;
-    const std::size_t bytes = std::size_t(r.width()) * 4;
-    for (int y = r.top(); y <= r.bottom(); ++y, src += fromLine, dst += toLine)
-        std::memcpy(dst, src, bytes);
-}
 
 // The columns of r that hold a pixel that is not transparent.
 std::vector<int> MarkedColumns(const QImage& marks, QRect r)
@@ -240,10 +227,10 @@ QRegion TRChart::Render()
     if (c.Cleared) {
         // Only the items' own pixels go back to the background.
         for (const QRect& r : c.Touched)
-            CopyPixels(c.Background, c.Trace, r);
+            CopyPixels(c.Background, r, c.Trace);
         changed = UnionOf(c.Touched);
         if (c.Touched.size() >= MaxTouched) {
-            CopyPixels(c.Background, c.Trace, c.TouchedBox);
+            CopyPixels(c.Background, c.TouchedBox, c.Trace);
             changed += c.TouchedBox;
         }
         c.Touched.clear();
@@ -290,7 +277,7 @@ QRegion TRChart::Render()
             changed += QRect(x, area.top(), 1, area.height());
     }
     for (const QRect& r : changed) {
-        CopyPixels(c.Trace, FImage, r);
+        CopyPixels(c.Trace, r, FImage);
         OverlayMarks(c.Marks, c.MarkColumns, FImage, r);
     }
     return changed;

@@ -27,9 +27,9 @@ protected:
 
     bool event(QEvent* e) override;
 
-    // For a paint event: copies the image's pixels in region straight into
-    // the surface the event paints, when that is an image of the same pixels
-    // at one device pixel per pixel. A painter begun and an image drawn per
+    // For a paint event: copies an RGB32 image's pixels in region straight
+    // into the surface the event paints, when that is a 32-bit image at one
+    // device pixel per pixel. A painter begun and an image drawn per
     // rectangle cost more than the few pixels a timer tick changes. Returns
     // false, having copied nothing, when the caller must paint instead.
     bool CopyToSurface(const QImage& image, const QRegion& region) const;

@@ -156,12 +156,20 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
     if (area.isEmpty())
         return;
     const QImage copy = (&src == target_) ? src.copy() : QImage();
-    const QImage& from = copy.isNull() ? src : copy;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(reinterpret_cast<QRgb*>(target_->scanLine(y)) + area.left(),
-                    reinterpret_cast<const QRgb*>(from.constScanLine(y - dy)) + (area.left() - dx),
-                    area.width() * sizeof(QRgb));
+    CopyPixels(copy.isNull() ? src : copy, area.translated(-dx, -dy), *target_, {dx, dy});
     Changed(area);
+}
+
+void CopyPixels(const QImage& from, QRect r, QImage& to, QPoint shift)
+{
+    r &= from.rect() & to.rect().translated(-shift);
+    if (r.isEmpty())
+        return;
+    const qsizetype fromLine = from.bytesPerLine(), toLine = to.bytesPerLine();
+    const uchar* src = from.constBits() + r.top() * fromLine + r.left() * 4;
+    uchar* dst = to.bits() + (r.top() + shift.y()) * toLine + (r.left() + shift.x()) * 4;
+    for (int y = 0; y < r.height(); ++y, src += fromLine, dst += toLine)
+        std::memcpy(dst, src, std::size_t(r.width()) * 4);
 }
 
 namespace {

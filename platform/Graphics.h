@@ -51,6 +51,10 @@ inline void OffsetRect(TRect& r, int dx, int dy)
     r.Bottom += dy;
 }
 
+// Copies the pixels of from inside r to to, moved by shift, row by row;
+// only what lies inside both images. Both are 32-bit images.
+void CopyPixels(const QImage& from, QRect r, QImage& to, QPoint shift = {});
+
 class TBitmap;
 
 // Draws on a QImage it does not own. System colours resolve through the
