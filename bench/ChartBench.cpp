@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "components/RChart.h"
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 #include "ui/form/uZandorForm.h"
 #include "bench/RatioMain.h"
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 
 namespace {
 // Baseline: the cycle's own cost, with a chart that does nothing.

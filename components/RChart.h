@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "components/ChartTypes.h"
-#include "model/SimChart.h"
+#include "sim/SimChart.h"
 #include "platform/ControlBase.h"
 
 class TRChart : public TControlBase, public TSimChart {

@@ -8,7 +8,7 @@
 
 #include "components/AbVSlider.h"
 #include "components/RChart.h"
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 #include "ui/form/uZandorForm.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The window's simulation cycle for any cell and step: the same gating,
 // trace level, step and sweep clock as TNeuronModel::Cycle, without drawing.
-#include "model/Cells.h"
-#include "model/Neuron.h"
+#include "sim/Cells.h"
+#include "sim/Neuron.h"
 
 class TCellCycle {
 public:

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Cells.h"
+#include "sim/Cells.h"
 
 enum class TSweepOutput { Rows, Spikes, Fi };
 

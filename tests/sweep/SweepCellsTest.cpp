@@ -6,7 +6,7 @@
 #include <iterator>
 #include <numeric>
 
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 #include "sweep/SweepCycle.h"
 #include "tests/sweep/SweepRunTest.h"
 

@@ -2,7 +2,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 #include "platform/Events.h"
 
 class QAction;

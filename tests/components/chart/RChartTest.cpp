@@ -10,7 +10,7 @@
 
 #include "components/ChartPainter.h"
 #include "components/RChart.h"
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 #include "tests/common/Rows.h"
 #include "ui/form/uZandorForm.h"
 #include "tests/common/PaintChecks.h"

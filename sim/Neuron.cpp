@@ -1,4 +1,4 @@
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 
 void TNeuronModel::Init()
 {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/Cells.h"
-#include "model/Neuron.h"
+#include "sim/Cells.h"
+#include "sim/Neuron.h"
 
 namespace {
 

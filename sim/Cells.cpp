@@ -1,4 +1,4 @@
-#include "model/Cells.h"
+#include "sim/Cells.h"
 
 #include <algorithm>
 #include <array>

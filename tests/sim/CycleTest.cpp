@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/SimChart.h"
+#include "sim/SimChart.h"
 
 // What one simulation cycle did, for callers that report it (the sweep tool).
 struct TCycleRecord {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "model/Neuron.h"
+#include "sim/Neuron.h"
 
 namespace {
 
