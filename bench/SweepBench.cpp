@@ -9,8 +9,7 @@
 #include <sstream>
 
 #include "bench/RatioMain.h"
-#include "sweep/CsvWriter.h"
-#include "sweep/SweepCycle.h"
+#include "sim/CsvWriter.h"
 #include "sweep/SweepTool.h"
 
 namespace {
@@ -22,9 +21,8 @@ std::vector<TCycleRecord> Rows(const TSweepOptions& o)
     std::vector<TCycleRecord> rows;
     TCellCycle cycle(*o.Cell, o.Params, o.Dt, o.FixedB);
     for (int sweep = 1; sweep <= o.Sweeps;) {
-        bool wrapped;
-        rows.push_back(cycle.Cycle(o.Current, o.WindowMin, o.WindowMax, wrapped));
-        sweep += wrapped ? 1 : 0;
+        rows.push_back(cycle.Cycle(o.Current, o.WindowMin, o.WindowMax));
+        sweep += rows.back().Wrapped ? 1 : 0;
     }
     return rows;
 }

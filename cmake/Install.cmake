@@ -1,4 +1,4 @@
-# Install rules: the two programs, the desktop entry, the icon, the AppStream
+# Install rules: the two programs (and the sweep tool's picture helper), the desktop entry, the icon, the AppStream
 # metainfo, the manual pages, and README, LICENSE, copyright and changelog
 # under share/doc/zandor. Debian wants manual pages and the changelog
 # compressed with gzip -9n (no name, no time stamp, so builds repeat).
@@ -11,6 +11,8 @@ set(_zandor_gen ${CMAKE_BINARY_DIR}/generated)
 set(ZANDOR_HOMEPAGE "https://github.com/zandor/zandor" CACHE STRING "Project home page, for the metainfo")
 
 install(TARGETS Zandor zandor-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# zandor-sweep finds it there when asked for a picture.
+install(TARGETS zandor-sweep-plot RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zandor)
 
 install(FILES ${_zandor_data}/${ZANDOR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256)

@@ -1,7 +1,7 @@
 #pragma once
 // The cell types of Izhikevich's simple model (2007, chapter 8) and a stepper
-// for any of them. The window keeps its own TNeuronModel; the RS row here
-// steps bit for bit like it.
+// for any of them. The window's model (TNeuronModel) steps through the RS
+// row.
 #include <span>
 #include <string_view>
 

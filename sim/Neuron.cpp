@@ -21,53 +21,33 @@ void TNeuronModel::Init()
 
 bool TNeuronModel::Step(float v, float u, float I, float& NewV, float& NewU) const
 {
-    const double dv = v, du = u;
-    NewV = float(dv + (double(tau) * (double(k) * (dv - vr) * (dv - vt) - du + I)) / C);
-    NewU = float(du + (double(tau) * a) * (double(b) * (double(NewV) - vr) - du));
-    // NaN fails this comparison and is left as it is.
-    if (double(NewV) >= double(vpeak)) {
-        NewV = _c;
-        NewU = float(double(NewU) + d);
-        return true;
-    }
-    return false;
+    // The fields are read afresh at every step: a test may set any of them.
+    const TCellModel rs(CellTypes()[0], {C, k, vr, vt, vpeak, a, b, _c, d}, tau);
+    return rs.Step(v, u, I, NewV, NewU);
 }
 
 void TNeuronModel::StepNeuron(float v, float u, float I, float& NewV, float& NewU) const { Step(v, u, I, NewV, NewU); }
 
-float TNeuronModel::TraceLevel(float I) { return float(double(I) * 1.4285714285714286 - 70.0); }
-
 TCycleRecord TNeuronModel::Cycle(float sliderValue, int minPosition, int maxPosition, TSimChart& chart)
 {
-    TCycleRecord rec{};
-    rec.DataCnt = DataCnt;
-    _I = StimulusCurrent(DataCnt, sliderValue, minPosition, maxPosition);
-    const float level = TraceLevel(_I);
-    rec.Reset = Step(LastV, LastU, _I, NextV, NextU);
+    const TCycleRecord rec =
+        RunCycle(DataCnt, LastV, LastU, tau, T, sliderValue, minPosition, maxPosition,
+                 [this](float v, float u, float I, float& nv, float& nu) { return Step(v, u, I, nv, nu); });
+    _I = rec.I;
+    NextV = rec.NextV;
+    NextU = rec.NextU;
 
-    const double x0 = DataCnt - double(tau);
+    const double x0 = rec.DataCnt - double(tau);
     chart.SetDataColor(clRed);
     chart.SetLineWidth(2);
-    chart.MoveTo(x0, level);
-    chart.DrawTo(DataCnt, level);
+    chart.MoveTo(x0, rec.Level);
+    chart.DrawTo(rec.DataCnt, rec.Level);
     chart.SetDataColor(clBlue);
     chart.SetLineWidth(1);
-    chart.MoveTo(x0, LastV);
-    chart.DrawTo(DataCnt, NextV);
-
-    if (DataCnt > double(T)) {
+    chart.MoveTo(x0, rec.LastV);
+    chart.DrawTo(rec.DataCnt, rec.NextV);
+    if (rec.Wrapped)
         chart.ClearGraf();
-        DataCnt = 0;
-    } else {
-        DataCnt = DataCnt + double(tau);
-    }
-    rec.I = _I;
-    rec.Level = level;
-    rec.LastV = LastV;
-    rec.NextV = NextV;
-    rec.NextU = NextU;
-    LastU = NextU;
-    LastV = NextV;
     chart.ShowGraf();
     return rec;
 }

@@ -266,9 +266,7 @@ std::string TParser::Fi(std::string_view text)
     const double count = std::floor((to - from) / step + 1e-9) + 1;
     if (count > double(MaxFiCurrents))
         return Bad(optFi, text, "more than " + std::to_string(MaxFiCurrents) + " currents");
-    O.FiFrom = from;
-    O.FiStep = step;
-    O.FiCount = long(count);
+    O.Fi = {from, step, long(count)};
     O.Output = TSweepOutput::Fi;
     return {};
 }
@@ -344,12 +342,15 @@ std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOption
         if (id == ':')
             return "zandor-sweep: " + OptionName(optopt) + " needs a value";
         if (id == '?') {
-            const std::string arg = argv[optind - 1];
-            if (arg.rfind("--", 0) != 0)
-                return "zandor-sweep: unknown option " + Quote(std::string{'-', char(optopt)}) + " (see --help)";
-            if (optopt != 0) // a known long option given a value it does not take
+            // getopt names an unknown long option by 0, an unknown short one
+            // by its letter, and a known long option given a value by its id.
+            // optind may still point past the previous word inside a cluster
+            // of short options, so the word itself decides nothing.
+            if (optopt == 0)
+                return "zandor-sweep: unknown option " + Quote(argv[optind - 1]) + " (see --help)";
+            if (optopt >= optCurrent || optopt == optHelp)
                 return "zandor-sweep: " + OptionName(optopt) + " takes no value";
-            return "zandor-sweep: unknown option " + Quote(arg) + " (see --help)";
+            return "zandor-sweep: unknown option " + Quote(std::string{'-', char(optopt)}) + " (see --help)";
         }
         if (std::string error = parser.Option(id, optarg != nullptr ? optarg : ""); !error.empty())
             return error;

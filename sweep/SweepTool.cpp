@@ -3,11 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
-#include <thread>
 
-#include "sweep/CsvWriter.h"
-#include "sweep/SweepCycle.h"
-#include "sweep/SweepFi.h"
+#include "sim/SweepCsv.h"
 
 namespace {
 
@@ -18,87 +15,10 @@ std::string Printf(const char* format, double value)
     return text;
 }
 
-// One line that says where the run broke down and what to try instead.
-std::string NonFiniteMessage(const TSweepOptions& o, const std::string& where, double t, int sweep)
-{
-    return "zandor-sweep: " + std::string(o.Cell->Name) + where
-           + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt "
-           + Printf("%g", o.Dt) + "); try a smaller --dt, such as " + Printf("%g", double(o.Dt) / 4);
-}
-
-bool Finite(const TCycleRecord& r) { return std::isfinite(r.NextV) && std::isfinite(r.NextU); }
-
 int Fail(std::ostream& err, const std::string& message, int code)
 {
     err << message << '\n';
     return code;
-}
-
-// The rows or the spikes of one run; the last sweep's cycles for a picture.
-int WriteRun(const TSweepOptions& o, TCsvWriter& w, std::ostream& err, TSweepPlot* plot)
-{
-    TCellCycle cycle(*o.Cell, o.Params, o.Dt, o.FixedB);
-    const bool rows = o.Output == TSweepOutput::Rows;
-    w.Text(rows ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
-    std::vector<TPlotCycle> sweepCycles;
-    long long index = 0;
-    for (int sweep = 1; sweep <= o.Sweeps; ++index) {
-        bool wrapped;
-        const TCycleRecord r = cycle.Cycle(o.Current, o.WindowMin, o.WindowMax, wrapped);
-        if (!Finite(r)) {
-            w.Flush();
-            return Fail(err, NonFiniteMessage(o, "", double(index) * o.Dt, sweep), 3);
-        }
-        if (rows) {
-            w.Int(sweep).Char(',').G17(r.DataCnt).Char(',').G9(r.I).Char(',').G9(r.Level).Char(',');
-            w.G9(r.LastV).Char(',').G9(r.NextV).Char(',').G9(r.NextU).Char(',').Char(r.Reset ? '1' : '0').Char('\n');
-        } else if (r.Reset) {
-            w.Int(sweep).Char(',').G9(double(index) * o.Dt).Char('\n');
-        }
-        if (!w.EndRow())
-            return Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
-        if (plot != nullptr) {
-            sweepCycles.push_back({r.DataCnt, r.I, r.LastV, r.NextV});
-            if (wrapped) {
-                plot->Cycles.swap(sweepCycles);
-                sweepCycles.clear();
-            }
-        }
-        sweep += wrapped ? 1 : 0;
-    }
-    if (!w.Flush())
-        return Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
-    return 0;
-}
-
-int WriteFi(const TSweepOptions& o, TCsvWriter& w, std::ostream& err)
-{
-    w.Text("current_pA,spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi\n");
-    std::string failure;
-    const bool written = RunFiCurve(o, [&](const TFiRow& row) {
-        if (!row.Finite) {
-            failure = NonFiniteMessage(o, Printf(" at %.9g pA", row.Current), row.FailT, row.FailSweep);
-            return false;
-        }
-        w.G9(row.Current).Char(',').Int(row.Spikes).Char(',');
-        const auto optional = [&](bool has, double value, char end) {
-            if (has)
-                w.G9(value);
-            w.Char(end);
-        };
-        optional(row.OnMs > 0, row.RateHz(), ',');
-        optional(row.Spikes > 0, row.FirstMs, ',');
-        optional(row.Isis > 0, row.MeanIsi, ',');
-        optional(row.Isis > 1, row.CvIsi(), '\n');
-        return w.EndRow();
-    });
-    if (!failure.empty()) {
-        w.Flush();
-        return Fail(err, failure, 3);
-    }
-    if (!written || !w.Flush())
-        return Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
-    return 0;
 }
 
 } // namespace
@@ -156,7 +76,12 @@ std::string SweepUsage()
 int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream& err, TSweepPlot* plot)
 {
     TCsvWriter w(out, 1 << 18);
-    return options.Output == TSweepOutput::Fi ? WriteFi(options, w, err) : WriteRun(options, w, err, plot);
+    std::string message;
+    const int code = options.Output == TSweepOutput::Fi
+                         ? WriteFiCsv(options, options.Fi, options.Jobs, w, message)
+                         : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles,
+                                       w, message, plot != nullptr ? &plot->Cycles : nullptr);
+    return code == 0 ? 0 : Fail(err, message, code);
 }
 
 int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, TSweepPlotter plotter)

@@ -3,34 +3,34 @@
 #include <string>
 #include <vector>
 
-#include "sim/Cells.h"
+#include "sim/Cycle.h"
+#include "sim/RunSpec.h"
 
 enum class TSweepOutput { Rows, Spikes, Fi };
 
-struct TSweepOptions {
-    float Current = 70;
-    int WindowMin = 1;
-    int WindowMax = 1000;
-    int Sweeps = 1;
+// The run, and what the command line asks of it.
+struct TSweepOptions : TRunSpec {
     bool Help = false;
     bool Version = false;
     bool ListCells = false;
 
-    const TCellType* Cell = &CellTypes()[0];
-    TCellParams Params = CellTypes()[0].Params;
-    bool FixedB = false; // --param b given: no switched b
-    float Dt = 1;
     TSweepOutput Output = TSweepOutput::Rows;
-    double FiFrom = 0, FiStep = 1;
-    long FiCount = 0;
+    TFiSpec Fi;
     int Jobs = 0; // 0: one per core
     std::string PlotFile;
     // Any option beyond the window's replay: --current takes the whole
     // -1000 to 10000 pA; without one it keeps the slider's range.
     bool Extended = false;
 
-    float FiCurrent(long i) const { return float(FiFrom + double(i) * FiStep); }
+    // A picture is asked for: the run goes to the tool that draws.
+    bool WantsPicture() const { return !PlotFile.empty(); }
 };
+
+// The words after the program's name (none when argc is 0).
+inline std::vector<std::string> CommandArgs(int argc, char** argv)
+{
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
 
 // Parses the command line (without the program name). Returns an empty string
 // on success, else a one-line message naming the option and the value.
@@ -40,17 +40,13 @@ std::string SweepUsage();
 std::string CellListing();
 
 // What a run leaves for a picture: the cycles of its last sweep.
-struct TPlotCycle {
-    double DataCnt;
-    float I, LastV, NextV;
-};
 struct TSweepPlot {
     std::string File;
     const TCellType* Cell;
     TCellParams Params;
     float Current, Tau;
     int WindowMin, WindowMax;
-    std::vector<TPlotCycle> Cycles;
+    std::vector<TCycleRecord> Cycles;
 };
 // Writes the picture; returns an empty string or a one-line error.
 using TSweepPlotter = std::string (*)(const TSweepPlot& plot);
@@ -60,6 +56,6 @@ using TSweepPlotter = std::string (*)(const TSweepPlot& plot);
 int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream& err, TSweepPlot* plot = nullptr);
 
 // The whole program: returns the exit code. Without a plotter, --plot is
-// refused.
+// refused; the Qt-free zandor-sweep hands such runs to zandor-sweep-plot.
 int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  TSweepPlotter plotter = nullptr);

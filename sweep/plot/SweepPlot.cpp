@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "components/RChart.h"
-#include "ui/form/uZandorForm.h"
+#include "components/StripChart.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 void FitPotentialScale(TRChart& chart, const TSweepPlot& plot)
 {
     double lo = std::min(plot.Params.vr, plot.Params.c), hi = plot.Params.vpeak;
-    for (const TPlotCycle& c : plot.Cycles) {
+    for (const TCycleRecord& c : plot.Cycles) {
         lo = std::min({lo, double(c.LastV), double(c.NextV)});
         hi = std::max({hi, double(c.LastV), double(c.NextV)});
     }
@@ -38,7 +38,7 @@ void FitCurrentScale(TRChart& chart, const TSweepPlot& plot)
 void Draw(TRChart& chart, const TSweepPlot& plot)
 {
     const double tau = plot.Tau;
-    for (const TPlotCycle& c : plot.Cycles) {
+    for (const TCycleRecord& c : plot.Cycles) {
         const double x0 = c.DataCnt - tau;
         chart.SetActiveLayer(2);
         chart.SetDataColor(clRed);
@@ -56,7 +56,7 @@ void Draw(TRChart& chart, const TSweepPlot& plot)
 QImage Render(const TSweepPlot& plot)
 {
     TRChart chart;
-    DescribeChart(chart);
+    DescribeStripChart(chart);
     FitPotentialScale(chart, plot);
     FitCurrentScale(chart, plot);
     chart.CrossHair1().PosX = plot.WindowMin;

@@ -7,7 +7,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 check_tree() {
   local root=$1 f page
   local files=(
-    bin/Zandor bin/zandor-sweep
+    bin/Zandor bin/zandor-sweep libexec/zandor/zandor-sweep-plot
     "share/applications/$ID.desktop"
     "share/metainfo/$ID.metainfo.xml"
     "share/icons/hicolor/scalable/apps/$ID.svg"
@@ -41,5 +41,10 @@ check_programs() {
   [ "$(printf '%s\n' "$out" | head -n 1)" = "sweep,DataCnt,I,level,LastV,NextV,NextU,reset" ] \
     || fail "zandor-sweep printed no CSV header"
   [ "$(printf '%s\n' "$out" | wc -l)" -gt 1000 ] || fail "zandor-sweep printed less than one sweep"
-  echo "ok   $root: Zandor --version: $(env -u DISPLAY "$root/bin/Zandor" --version), zandor-sweep runs"
+  # Computing needs no Qt; a picture is drawn by the helper it finds from here.
+  ldd "$root/bin/zandor-sweep" | grep -i qt && fail "zandor-sweep links Qt"
+  "$root/bin/zandor-sweep" --spikes --plot "$root/../plot-check.png" >/dev/null || fail "zandor-sweep --plot exited with $?"
+  file "$root/../plot-check.png" | grep -q "PNG image data" || fail "zandor-sweep --plot wrote no PNG"
+  rm -f "$root/../plot-check.png"
+  echo "ok   $root: Zandor --version: $(env -u DISPLAY "$root/bin/Zandor" --version), zandor-sweep runs and draws"
 }

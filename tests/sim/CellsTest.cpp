@@ -89,6 +89,37 @@ TEST(Cells, SpecialRulesOfResetAndRecovery)
     EXPECT_EQ(u, 0.0f);
 }
 
+// Each rule that switches with v, stepped from a v that lands on or just
+// beside its boundary: k = 0 and no current leave v where it was, and u = 0
+// shows the recovery target alone.
+TEST(Cells, RulesSwitchOnTheirBoundaries)
+{
+    const struct {
+        const char* cell;
+        float v;
+        float vr; // moved off -65 where it would hide RTN's b
+        float expectU;
+    } cases[] = {
+        {"FS", -55.0f, -55, 0},                                 // U = 0 up to -55
+        {"FS", -55.5f, -55, 0},                                 // ... and below it: no cubic there
+        {"FS", -54.0f, -55, float(0.2 * 0.025)},                // above: 0.025 (v + 55)^3 at v + 55 = 1
+        {"TC", -65.0f, -60, float(0.01 * 15 * -5.0)},           // b = 15 at -65 itself
+        {"TC", -64.5f, -60, 0},                                 // b = 0 above
+        {"RTN", -65.0f, -60, float(double(0.015f) * 10 * -5)},  // b = 10 at -65 itself
+        {"RTN", -64.5f, -60, float(double(0.015f) * 2 * -4.5)}, // b = 2 above
+    };
+    for (const auto& c : cases) {
+        const TCellType& t = Cell(c.cell);
+        TCellParams p = t.Params;
+        p.k = 0;
+        p.vr = c.vr;
+        float v, u;
+        TCellModel(t, p, 1).Step(c.v, 0, 0, v, u);
+        EXPECT_EQ(v, c.v) << c.cell;
+        EXPECT_FLOAT_EQ(u, c.expectU) << c.cell << " at " << c.v;
+    }
+}
+
 TEST(Cells, NotANumberIsNeitherResetNorHidden)
 {
     for (const TCellType& t : CellTypes()) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "sim/Neuron.h"
 
@@ -80,25 +81,17 @@ TEST(Neuron, NaNPotentialIsNotReset)
     EXPECT_TRUE(std::isnan(v));
 }
 
-TEST(Neuron, InitialisationSetsParametersAndState)
+// The window's cell is the table's RS row; k and a are the singles nearest
+// to 0.7 and 0.03, and the run starts at rest.
+TEST(Neuron, StartsAtRestAsTheTablesRsCell)
 {
     const TNeuronModel m = Initialised();
     EXPECT_EQ(std::bit_cast<std::uint32_t>(m.k), 0x3F333333u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(m.a), 0x3CF5C28Fu);
-    EXPECT_EQ(m.C, 100.0f);
-    EXPECT_EQ(m.vr, -60.0f);
-    EXPECT_EQ(m.vt, -40.0f);
-    EXPECT_EQ(m.b, -2.0f);
-    EXPECT_EQ(m._c, -50.0f);
-    EXPECT_EQ(m.d, 100.0f);
-    EXPECT_EQ(m.vpeak, 35.0f);
-    EXPECT_EQ(m.T, 1000.0f);
-    EXPECT_EQ(m.tau, 1.0f);
-    EXPECT_EQ(m.LastV, -60.0f);
-    EXPECT_EQ(m.LastU, 0.0f);
-    EXPECT_EQ(m.NextV, 0.0f);
-    EXPECT_EQ(m.NextU, 0.0f);
-    EXPECT_EQ(m.DataCnt, 0.0);
+    const TCellParams& rs = CellTypes()[0].Params;
+    const auto fields = [](const TCellParams& p) { return std::tuple(p.C, p.k, p.vr, p.vt, p.vpeak, p.a, p.b, p.c, p.d); };
+    EXPECT_EQ(fields({m.C, m.k, m.vr, m.vt, m.vpeak, m.a, m.b, m._c, m.d}), fields(rs));
+    EXPECT_EQ(std::tuple(m.LastV, m.LastU, m.DataCnt, m.T, m.tau), std::tuple(rs.vr, 0.0f, 0.0, 1000.0f, 1.0f));
 }
 
 } // namespace

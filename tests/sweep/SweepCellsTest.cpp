@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "sim/Neuron.h"
-#include "sweep/SweepCycle.h"
+#include "sim/Cycle.h"
 #include "tests/sweep/SweepRunTest.h"
 
 namespace {
@@ -137,13 +137,12 @@ TEST(SweepCells, RsThroughTheTableCyclesBitForBitLikeTheWindow)
         window.Init();
         TCellCycle cell(rs, rs.Params, 1, false);
         for (int i = 0; i < 3 * 1002; ++i) {
-            bool wrapped;
-            const TCycleRecord w = window.Cycle(I, 1, 1000, chart), c = cell.Cycle(I, 1, 1000, wrapped);
+            const TCycleRecord w = window.Cycle(I, 1, 1000, chart), c = cell.Cycle(I, 1, 1000);
             ASSERT_EQ(std::bit_cast<std::uint32_t>(c.NextV), std::bit_cast<std::uint32_t>(w.NextV)) << I << " " << i;
             ASSERT_EQ(std::bit_cast<std::uint32_t>(c.NextU), std::bit_cast<std::uint32_t>(w.NextU)) << I << " " << i;
             ASSERT_EQ(c.DataCnt, w.DataCnt);
             ASSERT_EQ(c.Reset, w.Reset);
-            ASSERT_EQ(wrapped, window.DataCnt == 0);
+            ASSERT_EQ(c.Wrapped, window.DataCnt == 0);
         }
     }
 }

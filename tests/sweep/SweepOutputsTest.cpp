@@ -54,6 +54,13 @@ TEST(SweepOutputs, FiRowsAgreeWithTheSpikesOfTheSameRuns)
                 EXPECT_NEAR(std::stod(f[4]), sum / double(n), 1e-6);
             }
             EXPECT_EQ(f[5].empty(), n < 2);
+            if (n >= 2) { // the deviation over all n intervals, not n - 1
+                double squares = 0;
+                for (const auto& sweep : inWindow)
+                    for (size_t j = 1; j < sweep.size(); ++j)
+                        squares += std::pow(sweep[j] - sweep[j - 1] - sum / double(n), 2);
+                EXPECT_NEAR(std::stod(f[5]), std::sqrt(squares / double(n)) / (sum / double(n)), 1e-6);
+            }
         }
     }
 }
@@ -96,12 +103,28 @@ TEST(SweepOutputs, NonFiniteStateStopsWithExit3AndValidRows)
     EXPECT_EQ(RunSweep({"--cell", "FS", "--current", "150", "--dt", "0.25"}).code, 0);
 }
 
-TEST(SweepOutputs, BadNewInputWritesOneLineAndExits2)
+TEST(SweepOutputs, BadInputWritesOneLineToStderrOnlyAndExits2)
 {
     const struct {
         std::vector<std::string> args;
         std::string mentions;
     } cases[] = {
+        {{"--current", "abc"}, "--current 'abc'"},
+        {{"--current", "70.0001"}, "--current '70.0001'"},
+        {{"--current", "0"}, "--current '0'"},
+        {{"--current", "nan"}, "--current 'nan'"},
+        {{"--current", "5x"}, "--current '5x'"},
+        {{"--current"}, "--current needs a value"},
+        {{"--window", "0,1000"}, "--window '0,1000'"},
+        {{"--window", "1,1001"}, "--window '1,1001'"},
+        {{"--window", "600,500"}, "--window '600,500'"},
+        {{"--window", "5"}, "--window '5'"},
+        {{"--window", "1.5,10"}, "--window '1.5,10'"},
+        {{"--sweeps", "0"}, "--sweeps '0'"},
+        {{"--sweeps", "1001"}, "--sweeps '1001'"},
+        {{"--sweeps", "two"}, "--sweeps 'two'"},
+        {{"--frobnicate"}, "'--frobnicate'"},
+        {{"--sweeps=0"}, "--sweeps '0'"},
         {{"--current", "1\n2"}, "'1\\n2'"},
         {{"--current", "1e400"}, "out of range"},
         {{"--current", "100"}, "1e-06 to 70"}, // the window's range without a new option
@@ -132,6 +155,9 @@ TEST(SweepOutputs, BadNewInputWritesOneLineAndExits2)
         {{"--spikes=1"}, "--spikes takes no value"},
         {{"--dt"}, "--dt needs a value"},
         {{"-q"}, "'-q'"},
+        {{"--spikes", "-xh"}, "unknown option '-x'"}, // inside a cluster of short options
+        {{"-hq"}, "unknown option '-q'"},
+        {{"--help=yes"}, "--help takes no value"},
         {{"stray"}, "'stray'"},
         {{"--", "--help"}, "'--help'"},
     };

@@ -5,62 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sweep/SweepTool.h"
+#include "tests/sweep/SweepRunTest.h"
 
 namespace {
-
-struct ToolRun {
-    int code;
-    std::string out, err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int code = RunSweepTool(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-TEST(SweepTool, BadInputWritesOneLineToStderrOnlyAndExits2)
-{
-    const struct {
-        std::vector<std::string> args;
-        std::string mentions;
-    } cases[] = {
-        {{"--current", "abc"}, "--current 'abc'"},
-        {{"--current", "70.0001"}, "--current '70.0001'"},
-        {{"--current", "0"}, "--current '0'"},
-        {{"--current", "nan"}, "--current 'nan'"},
-        {{"--current", "5x"}, "--current '5x'"},
-        {{"--current"}, "--current needs a value"},
-        {{"--window", "0,1000"}, "--window '0,1000'"},
-        {{"--window", "1,1001"}, "--window '1,1001'"},
-        {{"--window", "600,500"}, "--window '600,500'"},
-        {{"--window", "5"}, "--window '5'"},
-        {{"--window", "1.5,10"}, "--window '1.5,10'"},
-        {{"--sweeps", "0"}, "--sweeps '0'"},
-        {{"--sweeps", "1001"}, "--sweeps '1001'"},
-        {{"--sweeps", "two"}, "--sweeps 'two'"},
-        {{"--frobnicate"}, "'--frobnicate'"},
-        {{"--sweeps=0"}, "--sweeps '0'"},
-    };
-    for (const auto& c : cases) {
-        const ToolRun r = RunTool(c.args);
-        EXPECT_EQ(r.code, 2) << c.mentions;
-        EXPECT_EQ(r.out, "") << c.mentions;
-        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    }
-}
 
 TEST(SweepTool, AcceptsTheRangeEnds)
 {
@@ -73,9 +20,9 @@ TEST(SweepTool, AcceptsTheRangeEnds)
 
 TEST(SweepTool, OneRowPerCycleWithHeader)
 {
-    const ToolRun r = RunTool({"--sweeps", "2", "--current", "70"});
+    const TToolRun r = RunSweep({"--sweeps", "2", "--current", "70"});
     ASSERT_EQ(r.code, 0);
-    const auto lines = Lines(r.out);
+    const auto lines = SplitLines(r.out);
     ASSERT_EQ(lines.size(), 1u + 2 * 1002);
     EXPECT_EQ(lines[0], "sweep,DataCnt,I,level,LastV,NextV,NextU,reset");
     EXPECT_EQ(lines[1].substr(0, 24), "1,0,1,-68.5714264,-60,-5");
@@ -89,7 +36,7 @@ TEST(SweepTool, OneRowPerCycleWithHeader)
 
 TEST(SweepTool, HelpGoesToStdout)
 {
-    const ToolRun r = RunTool({"--help"});
+    const TToolRun r = RunSweep({"--help"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("usage: zandor-sweep"), std::string::npos);
     EXPECT_EQ(r.err, "");

@@ -7,7 +7,7 @@
 #include <QRect>
 
 #include "base/Font.h"
-#include "components/ChartTypes.h"
+#include "components/StripChart.h"
 
 class TRChart;
 class TAbVSlider;
@@ -24,8 +24,8 @@ inline const TFontSettings WindowFont{"Arial", 13};
 
 // Client rectangles; the chart keeps its width and fills the height above the
 // panel, which keeps the bottom edge across the whole width.
-constexpr QRect Chart(0, 0, 545, 299);
-constexpr TChartMargins ChartMargins{50, 50, 20, 40};
+constexpr QRect Chart(QPoint(0, 0), StripChartSize);
+constexpr TChartMargins ChartMargins = StripChartMargins;
 constexpr QRect CurrentSlider(527, 3, 105, 289);
 constexpr int PanelHeight = 61;
 constexpr QRect Panel(0, ClientHeight - PanelHeight, ClientWidth, PanelHeight);

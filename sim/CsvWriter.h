@@ -1,7 +1,8 @@
 #pragma once
 // Rows into one large buffer, numbers by std::to_chars: the same text as
 // printf's %.9g / %.17g in the C locale, several times faster. The buffer
-// goes out in large writes; the first failed write stops the writer.
+// goes out in large writes; the first failed write stops the writer, which
+// from then on drops what it is given (it never writes past its buffer).
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 class TCsvWriter {
 public:
@@ -36,21 +38,22 @@ public:
     }
     TCsvWriter& Char(char c)
     {
-        FBuf[FUsed++] = c;
+        if (FUsed < FSize) // a row longer than the slack is a bug; it must not write past the buffer
+            FBuf[FUsed++] = c;
         return *this;
     }
     TCsvWriter& Text(const std::string& s)
     {
-        for (size_t at = 0; at < s.size(); at += Slack / 2) {
+        for (size_t at = 0; at < s.size() && EndRow(); at += Slack / 2) {
             const size_t n = std::min(s.size() - at, Slack / 2);
             std::memcpy(Pos(), s.data() + at, n);
             FUsed += n;
-            EndRow();
         }
+        EndRow();
         return *this;
     }
-    // Call after each row: writes the buffer out once it is nearly full.
-    // False once a write has failed.
+    // Call after each row: writes the buffer out once it is nearly full, so
+    // that one row's slack is always free. False once a write has failed.
     bool EndRow()
     {
         if (FUsed + Slack > FSize)
@@ -59,12 +62,12 @@ public:
     }
     bool Flush()
     {
-        if (FFailed || FUsed == 0)
+        const size_t used = std::exchange(FUsed, 0);
+        if (FFailed || used == 0)
             return !FFailed;
         errno = 0;
-        FOut.write(FBuf.get(), std::streamsize(FUsed));
+        FOut.write(FBuf.get(), std::streamsize(used));
         FOut.flush();
-        FUsed = 0;
         if (!FOut) {
             FFailed = true;
             FErrno = errno;

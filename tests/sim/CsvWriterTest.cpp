@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <random>
 #include <sstream>
+#include <streambuf>
 
-#include "sweep/CsvWriter.h"
+#include "sim/CsvWriter.h"
 
 namespace {
 
@@ -61,6 +62,33 @@ TEST(CsvWriter, LongTextGoesOutWhole)
     w.Text(text);
     EXPECT_TRUE(w.Flush());
     EXPECT_EQ(out.str(), text);
+}
+
+// A sink that takes nothing: every write fails.
+class TRefusingBuf : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    int overflow(int) override { return traits_type::eof(); }
+};
+
+// After a failed write the writer keeps taking rows and text of any length
+// without writing past its buffer (the sanitizer build sees any overrun).
+TEST(CsvWriter, KeepsToItsBufferAfterAFailedWrite)
+{
+    TRefusingBuf buf;
+    std::ostream out(&buf);
+    TCsvWriter w(out, 1000);
+    w.Text(std::string(2000, 'x'));
+    EXPECT_TRUE(w.Failed());
+    for (int i = 0; i < 100; ++i) {
+        w.Text(std::string(5000, 'y'));
+        w.Int(-1234567890123).Char(',').G17(-1.2345678901234567e-300).Char(',').G9(3.4e38).Char('\n');
+        EXPECT_FALSE(w.EndRow());
+    }
+    for (int i = 0; i < 5000; ++i)
+        w.Char('z'); // a row far past the slack, with no EndRow
+    EXPECT_FALSE(w.Flush());
+    EXPECT_EQ(w.ErrorText().rfind("write error", 0), 0u);
 }
 
 } // namespace

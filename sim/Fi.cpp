@@ -1,0 +1,114 @@
+#include "sim/Fi.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "sim/Cycle.h"
+
+namespace {
+
+// One current's run, a cycle at a time, so that several can be interleaved.
+class TFiLane {
+public:
+    TFiLane(const TRunSpec& run, float current) : R(run), Cycle(*run.Cell, run.Params, run.Dt, run.FixedB)
+    {
+        Row.Current = current;
+    }
+
+    bool Done() const { return Sweep > R.Sweeps || !Row.Finite; }
+
+    void Advance()
+    {
+        const TCycleRecord r = Cycle.Cycle(Row.Current, R.WindowMin, R.WindowMax);
+        if (!std::isfinite(r.NextV) || !std::isfinite(r.NextU)) {
+            Row.Finite = false;
+            Row.FailT = double(Index) * R.Dt;
+            Row.FailSweep = Sweep;
+            return;
+        }
+        ++Index;
+        if (InStimulusWindow(r.DataCnt, R.WindowMin, R.WindowMax)) {
+            ++OnCycles;
+            if (r.Reset)
+                Count(r.DataCnt);
+        }
+        if (r.Wrapped) {
+            LastSpike = -1;
+            ++Sweep;
+        }
+    }
+
+    TFiRow Result()
+    {
+        Row.OnMs = double(OnCycles) * R.Dt;
+        return Row;
+    }
+
+private:
+    const TRunSpec& R;
+    TCellCycle Cycle;
+    TFiRow Row;
+    long OnCycles = 0;
+    double LastSpike = -1;
+    long long Index = 0;
+    int Sweep = 1;
+
+    void Count(double at)
+    {
+        if (Row.Spikes++ == 0)
+            Row.FirstMs = at - double(R.WindowMin);
+        if (LastSpike >= 0) {
+            const double isi = at - LastSpike, delta = isi - Row.MeanIsi;
+            Row.MeanIsi += delta / double(++Row.Isis);
+            Row.IsiM2 += delta * (isi - Row.MeanIsi);
+        }
+        LastSpike = at;
+    }
+};
+
+} // namespace
+
+void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
+                   const std::atomic<bool>& stop)
+{
+    // A step is one long chain of dependent operations; stepping a few
+    // currents side by side lets the processor overlap their chains.
+    constexpr long Lanes = 4;
+    for (long at = first; at < first + count; at += Lanes) {
+        std::vector<TFiLane> lanes;
+        for (long i = at; i < std::min(first + count, at + Lanes); ++i)
+            lanes.emplace_back(run, fi.Current(i));
+        for (long cycle = 0, busy = 1; busy; ++cycle) {
+            // A stop is seen within a thousand cycles, not at the chunk's end.
+            if (cycle % 1024 == 0 && stop.load(std::memory_order_relaxed))
+                return;
+            busy = 0;
+            for (TFiLane& lane : lanes)
+                if (!lane.Done()) {
+                    lane.Advance();
+                    busy = 1;
+                }
+        }
+        for (TFiLane& lane : lanes) {
+            rows.push_back(lane.Result());
+            if (!rows.back().Finite)
+                return;
+        }
+    }
+}
+
+int PoolJobs(int jobs) { return jobs > 0 ? jobs : int(std::max(1u, std::thread::hardware_concurrency())); }
+
+bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,
+                const std::function<bool()>& keepGoing, const TThreadStarter& start)
+{
+    TOrderedPool<TFiRow> pool(fi.Count, 32, PoolJobs(jobs));
+    // After a row that is not finite the rest of its chunk is missing: stop there.
+    bool finite = true;
+    const bool done = pool.Run(
+        [&](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
+            RunFiCurrents(run, fi, long(first), long(count), rows, stop);
+        },
+        [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
+    return done || !finite;
+}

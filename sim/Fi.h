@@ -1,0 +1,43 @@
+#pragma once
+// Firing rate against current: each current simulated from the cell's start
+// state, spikes counted inside the stimulus window. Currents run in parallel;
+// rows come out in order.
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "sim/OrderedPool.h"
+#include "sim/RunSpec.h"
+
+struct TFiRow {
+    float Current = 0;
+    long Spikes = 0;
+    double OnMs = 0;    // time the stimulus was on, all sweeps
+    double FirstMs = 0; // first counted spike, from the opening of its window
+    long Isis = 0;      // intervals between counted spikes of one sweep
+    double MeanIsi = 0;
+    double IsiM2 = 0; // sum of squared deviations (Welford)
+    bool Finite = true;
+    double FailT = 0;
+    int FailSweep = 0;
+
+    double RateHz() const { return double(Spikes) * 1000.0 / OnMs; }
+    // The population form: the deviation's square mean over all n intervals
+    // (divided by n, not n - 1), over the mean interval.
+    double CvIsi() const { return std::sqrt(IsiM2 / double(Isis)) / MeanIsi; }
+};
+
+// The rows of currents first .. first + count - 1 of fi, appended to rows;
+// stops after a row that is not finite, or early once stop is set.
+void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
+                   const std::atomic<bool>& stop);
+
+// Hands each row to write, in order of current, on up to jobs threads (0:
+// one per core), until write returns false. Returns false when write or
+// keepGoing stopped it.
+bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,
+                const std::function<bool()>& keepGoing = {}, const TThreadStarter& start = StartThread);
+
+// The number of workers for jobs (0: one per core).
+int PoolJobs(int jobs);

@@ -1,0 +1,101 @@
+#include "sim/SweepCsv.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Printf(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// One line that says where the run broke down and what to try instead.
+std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
+{
+    return "zandor-sweep: " + std::string(run.Cell->Name) + where + ": the state is not finite at t = "
+           + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt " + Printf("%g", run.Dt)
+           + "); try a smaller --dt, such as " + Printf("%g", double(run.Dt) / 4);
+}
+
+bool Finite(const TCycleRecord& r) { return std::isfinite(r.NextV) && std::isfinite(r.NextU); }
+
+int WriteError(const TCsvWriter& w, std::string& message)
+{
+    message = "zandor-sweep: " + w.ErrorText();
+    return 1;
+}
+
+} // namespace
+
+int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& message,
+                std::vector<TCycleRecord>* lastSweep)
+{
+    TCellCycle cycle(*run.Cell, run.Params, run.Dt, run.FixedB);
+    const bool all = rows == TRunRows::Cycles;
+    w.Text(all ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
+    std::vector<TCycleRecord> sweepCycles;
+    long long index = 0;
+    for (int sweep = 1; sweep <= run.Sweeps; ++index) {
+        const TCycleRecord r = cycle.Cycle(run.Current, run.WindowMin, run.WindowMax);
+        if (!Finite(r)) {
+            w.Flush();
+            message = NonFiniteMessage(run, "", double(index) * run.Dt, sweep);
+            return 3;
+        }
+        if (all) {
+            w.Int(sweep).Char(',').G17(r.DataCnt).Char(',').G9(r.I).Char(',').G9(r.Level).Char(',');
+            w.G9(r.LastV).Char(',').G9(r.NextV).Char(',').G9(r.NextU).Char(',').Char(r.Reset ? '1' : '0').Char('\n');
+        } else if (r.Reset) {
+            w.Int(sweep).Char(',').G9(double(index) * run.Dt).Char('\n');
+        }
+        if (!w.EndRow())
+            return WriteError(w, message);
+        if (lastSweep != nullptr) {
+            sweepCycles.push_back(r);
+            if (r.Wrapped) {
+                lastSweep->swap(sweepCycles);
+                sweepCycles.clear();
+            }
+        }
+        sweep += r.Wrapped ? 1 : 0;
+    }
+    return w.Flush() ? 0 : WriteError(w, message);
+}
+
+int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+               const TThreadStarter& start)
+{
+    w.Text("current_pA,spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi\n");
+    std::string failure;
+    const bool written = RunFiCurve(
+        run, fi, jobs,
+        [&](const TFiRow& row) {
+            if (!row.Finite) {
+                failure = NonFiniteMessage(run, Printf(" at %.9g pA", row.Current), row.FailT, row.FailSweep);
+                return false;
+            }
+            w.G9(row.Current).Char(',').Int(row.Spikes).Char(',');
+            const auto optional = [&](bool has, double value, char end) {
+                if (has)
+                    w.G9(value);
+                w.Char(end);
+            };
+            optional(row.OnMs > 0, row.RateHz(), ',');
+            optional(row.Spikes > 0, row.FirstMs, ',');
+            optional(row.Isis > 0, row.MeanIsi, ',');
+            optional(row.Isis > 1, row.CvIsi(), '\n');
+            return w.EndRow();
+        },
+        {}, start);
+    if (!failure.empty()) {
+        w.Flush();
+        message = failure;
+        return 3;
+    }
+    if (!written || !w.Flush())
+        return WriteError(w, message);
+    return 0;
+}

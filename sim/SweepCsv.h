@@ -1,0 +1,23 @@
+#pragma once
+// A run as CSV: one row per cycle, per spike, or per current (F-I). The
+// exit codes are the tool's: 0 done, 1 write error, 3 the state became not
+// finite (the rows before it are valid); the message is one line.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sim/CsvWriter.h"
+#include "sim/Cycle.h"
+#include "sim/Fi.h"
+
+enum class TRunRows { Cycles, Spikes };
+
+// From the cell's start state through run.Sweeps sweeps. With lastSweep,
+// the cycles of the last complete sweep are left there.
+int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& message,
+                std::vector<TCycleRecord>* lastSweep = nullptr);
+
+// One row per current of fi, on jobs threads (0: one per core); the same
+// bytes for any jobs.
+int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+               const TThreadStarter& start = StartThread);

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sim/Fi.h"
+#include "sim/OrderedPool.h"
+
+namespace {
+
+struct TFiRun {
+    std::vector<float> currents;
+    std::vector<long> spikes;
+    bool operator==(const TFiRun&) const = default;
+};
+
+TFiRun Curve(int jobs, const TThreadStarter& start = StartThread)
+{
+    TRunSpec run;
+    run.Cell = FindCellType("IB");
+    run.Params = run.Cell->Params;
+    const TFiSpec fi{-100, 13, 300};
+    TFiRun out;
+    EXPECT_TRUE(RunFiCurve(
+        run, fi, jobs,
+        [&](const TFiRow& row) {
+            out.currents.push_back(row.Current);
+            out.spikes.push_back(row.Spikes);
+            return true;
+        },
+        {}, start));
+    return out;
+}
+
+// Starts the first `allowed` threads, then refuses as a process limit would.
+TThreadStarter Refusing(int allowed)
+{
+    return [allowed, started = 0](std::function<void()> work) mutable {
+        if (started++ >= allowed)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(work));
+    };
+}
+
+TEST(FiPool, RowsAreTheSameWhateverThreadsCouldBeStarted)
+{
+    const TFiRun one = Curve(1);
+    ASSERT_EQ(one.currents.size(), 300u);
+    EXPECT_EQ(one.currents[1], -87.0f);
+    EXPECT_GT(one.spikes.back(), 0);
+    EXPECT_EQ(Curve(8), one);
+    EXPECT_EQ(Curve(200, Refusing(1)), one);
+    EXPECT_EQ(Curve(200, Refusing(0)), one) << "no worker at all: the caller computes";
+}
+
+TEST(FiPool, AStopEndsAChunkInFlight)
+{
+    TRunSpec run;
+    run.Sweeps = 1000;
+    std::vector<TFiRow> rows;
+    const std::atomic<bool> stop{true};
+    RunFiCurrents(run, {0, 1, 64}, 0, 64, rows, stop);
+    EXPECT_TRUE(rows.empty());
+}
+
+// A refused row stops the workers at once: every chunk then being computed
+// sees the stop (none runs on to its end), and no new chunk starts.
+TEST(FiPool, ARefusedRowStopsEveryWorkerAtOnce)
+{
+    std::atomic<int> started{0}, sawStop{0}, ranOut{0};
+    TOrderedPool<int> pool(1000, 1, 2);
+    const bool done = pool.Run(
+        [&](long long first, long long, std::vector<int>& rows, const std::atomic<bool>& stop) {
+            ++started;
+            if (first == 0) {
+                rows.push_back(0);
+                return;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!stop && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++(stop ? sawStop : ranOut);
+        },
+        [](int) { return false; });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(ranOut, 0);
+    EXPECT_LE(started, 1 + 2 * 4) << "workers stay within their window of chunks";
+}
+
+TEST(FiPool, KeepGoingCancelsAWaitingRun)
+{
+    TOrderedPool<int> pool(10, 1, 1);
+    int asked = 0;
+    const bool done = pool.Run(
+        [](long long, long long, std::vector<int>&, const std::atomic<bool>& stop) {
+            while (!stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [](int) { return true; }, [&] { return ++asked < 3; });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(asked, 3);
+}
+
+} // namespace
