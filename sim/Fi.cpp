@@ -118,7 +118,11 @@ bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
                const TThreadStarter& start)
 {
-    TOrderedPool<TFiRow> pool(end - first, 32, PoolJobs(jobs));
+    // Chunks small enough that every worker gets many (a short grid still
+    // spreads), large enough that handing them over costs nothing.
+    const int workers = PoolJobs(jobs);
+    const long long chunk = std::clamp<long long>((end - first) / (16LL * workers), 1, 32);
+    TOrderedPool<TFiRow> pool(end - first, chunk, workers);
     // After a row that is not finite the rest of its chunk is missing: stop there.
     bool finite = true;
     const bool done = pool.Run(
