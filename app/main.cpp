@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "app/CommandLine.h"
-#include "app/DisplayCheck.h"
+#include "app/display/DisplayCheck.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
 #include "platform/VersionInfo.h"
@@ -66,15 +66,14 @@ int main(int argc, char** argv)
     case TCommandLine::TAction::Error: std::fprintf(stderr, "%s\n", qPrintable(command.Error)); return 2;
     case TCommandLine::TAction::Run: break;
     }
-    // -platform and -display act as their variables, which the display check
-    // reads as well.
+    // -platform and -display act as their variables, which is how the display
+    // check and Qt see them.
     if (!command.Platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", command.Platform.toLocal8Bit());
     if (!command.Display.isEmpty())
         qputenv("DISPLAY", command.Display.toLocal8Bit());
-    char* programOnly[] = {program, nullptr};
     TDisplayHold checkedDisplay;
-    const std::string noDisplay = MissingDisplayMessage(1, programOnly, &checkedDisplay);
+    const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;
