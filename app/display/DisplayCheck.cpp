@@ -136,14 +136,17 @@ std::string XDisplayProblem(const std::string& displayName, TDisplayHold* hold)
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return "cannot open the display '" + displayName + "'";
-    // Qt's window surfaces need true colour; on a palette screen it
-    // leaves the window unpainted and warns at every paint.
+    // Qt's window surfaces need true colour: on a colour map, or below 15
+    // bits, it leaves the window unpainted and warns at every paint. 15 bits
+    // is high colour as well as 16 (a 16-bit pixel, five bits a primary),
+    // and Qt paints it.
     const int depth = DefaultDepth(display, DefaultScreen(display));
     const int visualClass = DefaultVisual(display, DefaultScreen(display))->c_class;
-    if (depth < 15 || (visualClass != TrueColor && visualClass != DirectColor)) {
+    const bool trueColour = visualClass == TrueColor || visualClass == DirectColor;
+    if (depth < 15 || !trueColour) {
         XCloseDisplay(display);
-        return "the display '" + displayName + "' has " + std::to_string(depth)
-               + "-bit colour; the window needs a screen of 16, 24 or 32 bits";
+        return "the display '" + displayName + "' has " + std::to_string(depth) + "-bit colour"
+               + (trueColour ? "" : " from a colour map") + "; the window needs true colour of 15 bits or more";
     }
     if (hold)
         hold->Keep(display);

@@ -53,7 +53,7 @@ const TRow kRows[] = {
     {"EmptyDisplay", nullptr, "", nullptr, nullptr, true, kNoDisplay},
     {"NoServerAtTheDisplay", nullptr, ":987", nullptr, nullptr, true, "cannot open the display ':987'"},
     {"ColourMap8Bit", nullptr, "@8", nullptr, nullptr, true,
-     "the display '@8' has 8-bit colour; the window needs a screen of 16, 24 or 32 bits"},
+     "the display '@8' has 8-bit colour from a colour map; the window needs true colour of 15 bits or more"},
     {"HighColour15Bit", nullptr, "@15"},
     {"HighColour16Bit", nullptr, "@16"},
     {"TrueColour24Bit", nullptr, "@24"},
@@ -72,8 +72,8 @@ const TRow kRows[] = {
     {"WaylandWithACompositor", "wayland", nullptr, "@up"},
     {"ListFallsBackToX", "wayland;xcb", "@24", "stale"},
     {"ListWhereNothingStarts", "wayland;xcb", "@8", "stale", nullptr, true,
-     "no Wayland compositor answers at 'stale'; the display '@8' has 8-bit colour;"
-     " the window needs a screen of 16, 24 or 32 bits"},
+     "no Wayland compositor answers at 'stale'; the display '@8' has 8-bit colour from a colour map;"
+     " the window needs true colour of 15 bits or more"},
     {"StaleWaylandBesideX", nullptr, "@24", "stale"},
     {"WaylandSessionWithNeither", nullptr, nullptr, nullptr, "wayland", true,
      "no Wayland compositor answers at 'wayland-0'; there is no display to show the window on (DISPLAY is not set)"},
