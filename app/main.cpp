@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QPlainTextEdit>
@@ -102,8 +103,10 @@ int main(int argc, char** argv)
     mainWindow.show();
     const int code = application.exec();
     // End-to-end tests and measurements read these; nothing is written otherwise.
+    // Qt took the user's locale for printf, whose decimal comma they would misread.
     if (std::getenv("ZANDOR_TEST_REPORT")) {
-        std::fprintf(stderr, "ticks: %lld\nrunning seconds: %.3f\n", mainWindow.TickCount(), mainWindow.TimerSeconds());
+        std::fprintf(stderr, "ticks: %lld\nrunning seconds: %s\n", mainWindow.TickCount(),
+                     QByteArray::number(mainWindow.TimerSeconds(), 'f', 3).constData());
         std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(),
                      mainWindow.rngInput->MaxPosition());
         for (const QString& line : MemoLines(*aboutBox.moInfo))
