@@ -15,9 +15,9 @@ std::string Printf(const char* format, double value)
 // One line that says where the run broke down and what to try instead.
 std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
 {
-    return "zandor-sweep: " + std::string(run.Cell->Name) + where + ": the state is not finite at t = "
-           + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt " + Printf("%g", run.Dt)
-           + "); try a smaller --dt, such as " + Printf("%g", double(run.Dt) / 4);
+    return "zandor-sweep: " + std::string(run.Cell->Name) + where
+           + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt "
+           + Printf("%g", run.Dt) + "); try a smaller --dt, such as " + Printf("%g", double(run.Dt) / 4);
 }
 
 bool Finite(const TCycleRecord& r) { return std::isfinite(r.NextV) && std::isfinite(r.NextU); }
@@ -69,6 +69,12 @@ int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, 
                const TThreadStarter& start)
 {
     w.Text("current_pA,spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi\n");
+    return WriteFiRows(run, fi, jobs, w, message, {}, nullptr, start);
+}
+
+int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+                const std::string& lead, std::vector<TFiRow>* kept, const TThreadStarter& start)
+{
     std::string failure;
     const bool written = RunFiCurve(
         run, fi, jobs,
@@ -77,6 +83,10 @@ int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, 
                 failure = NonFiniteMessage(run, Printf(" at %.9g pA", row.Current), row.FailT, row.FailSweep);
                 return false;
             }
+            if (kept != nullptr)
+                kept->push_back(row);
+            if (!lead.empty())
+                w.Text(lead);
             w.G9(row.Current).Char(',').Int(row.Spikes).Char(',');
             const auto optional = [&](bool has, double value, char end) {
                 if (has)

@@ -21,3 +21,8 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
 // bytes for any jobs.
 int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
                const TThreadStarter& start = StartThread);
+// The rows alone, each after lead (say "FS,"); with kept, the rows are also
+// left there.
+int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+                const std::string& lead, std::vector<TFiRow>* kept = nullptr,
+                const TThreadStarter& start = StartThread);

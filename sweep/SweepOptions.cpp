@@ -33,6 +33,11 @@ enum TOptionId {
     optFi,
     optJobs,
     optPlot,
+    // Patterns and pictures (sweep/PictureOptions.h).
+    optFeature,
+    optListFeatures,
+    optAtlas,
+    optPhase,
 };
 
 const option LongOptions[] = {
@@ -49,6 +54,10 @@ const option LongOptions[] = {
     {"fi", required_argument, nullptr, optFi},
     {"jobs", required_argument, nullptr, optJobs},
     {"plot", required_argument, nullptr, optPlot},
+    {"feature", required_argument, nullptr, optFeature},
+    {"list-features", no_argument, nullptr, optListFeatures},
+    {"atlas", required_argument, nullptr, optAtlas},
+    {"phase", required_argument, nullptr, optPhase},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -92,6 +101,11 @@ std::string Quote(std::string_view text)
 std::string Bad(int id, std::string_view value, const std::string& why)
 {
     return "zandor-sweep: " + OptionName(id) + " " + Quote(value) + ": " + why;
+}
+
+std::string Why(int id, std::string_view value, const std::string& why)
+{
+    return why.empty() ? why : Bad(id, value, why);
 }
 
 template <typename N>
@@ -156,7 +170,9 @@ private:
 
 std::string TParser::Option(int id, std::string_view value)
 {
+    ++O.Pictures.OptionsGiven;
     switch (id) {
+    case optListFeatures: O.Pictures.ListFeatures = true; return {};
     case optHelp: O.Help = true; return {};
     case optVersion: O.Version = true; return {};
     case optListCells: O.ListCells = true; return {};
@@ -178,6 +194,9 @@ std::string TParser::Option(int id, std::string_view value)
             return Bad(optPlot, value, "needs a file name");
         O.PlotFile = value;
         return {};
+    case optFeature: return Why(id, value, FeatureWhy(value, O.Pictures));
+    case optAtlas: O.Pictures.AtlasFile = value; return Why(id, value, PictureFileWhy(value, false));
+    case optPhase: O.Pictures.PhaseFile = value; return Why(id, value, PictureFileWhy(value, false));
     default: return "zandor-sweep: internal error: option " + std::to_string(id);
     }
 }
@@ -232,6 +251,7 @@ std::string TParser::Cell(std::string_view text)
     if (cell == nullptr)
         return Bad(optCell, text, "no such cell (see --list-cells)");
     O.Cell = cell;
+    O.Pictures.Cells.push_back(cell);
     CellChosen = true;
     return {};
 }
@@ -245,6 +265,7 @@ std::string TParser::Dt(std::string_view text)
     if (!(dt > 0 && dt <= 1))
         return Bad(optDt, text, "outside (0, 1] ms");
     O.Dt = dt;
+    O.Pictures.Tau = value;
     return {};
 }
 
@@ -280,6 +301,8 @@ std::string TParser::Param(std::string_view text)
     double value;
     if (std::string why = ParseNumber(text.substr(eq + 1), value); !why.empty())
         return Bad(optParam, text, why);
+    if (O.Pictures.Pattern != nullptr)
+        return Why(optParam, text, PatternParamWhy(name, value, O.Pictures.Params));
     TCellParams& p = O.Params;
     const struct {
         const char* name;
@@ -304,6 +327,15 @@ std::string TParser::Param(std::string_view text)
 
 std::string TParser::Finish()
 {
+    if (O.Pictures.Pattern != nullptr)
+        O.Pictures.Params = O.Pictures.Pattern->Params;
+    for (const TCellType* cell : O.Pictures.Cells) { // F-I curves of several cells, each with the overrides
+        O.Params = cell->Params;
+        for (const std::string& text : ParamTexts)
+            if (std::string error = Param(text); !error.empty())
+                return error;
+        O.Pictures.CellParams.push_back(O.Params);
+    }
     O.Params = O.Cell->Params; // the parameters follow the cell, whatever the order given
     for (const std::string& text : ParamTexts)
         if (std::string error = Param(text); !error.empty())
@@ -311,9 +343,11 @@ std::string TParser::Finish()
     if (!CurrentText.empty())
         if (std::string error = CheckCurrent(optCurrent, CurrentText, O.Current); !error.empty())
             return error;
-    if (O.Output == TSweepOutput::Fi && !O.PlotFile.empty())
-        return "zandor-sweep: --plot draws one run; it does not go with --fi";
-    return {};
+    const bool stripChart = O.Output != TSweepOutput::Fi && O.Pictures.Pattern == nullptr;
+    if (!O.PlotFile.empty())
+        if (std::string error = Why(optPlot, O.PlotFile, PictureFileWhy(O.PlotFile, stripChart)); !error.empty())
+            return error;
+    return PictureConflicts(O, CellChosen || !CurrentText.empty());
 }
 
 } // namespace

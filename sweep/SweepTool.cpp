@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "sim/SweepCsv.h"
+#include "sweep/FigureTool.h"
 
 namespace {
 
@@ -77,14 +78,16 @@ int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream&
 {
     TCsvWriter w(out, 1 << 18);
     std::string message;
-    const int code = options.Output == TSweepOutput::Fi
-                         ? WriteFiCsv(options, options.Fi, options.Jobs, w, message)
-                         : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles,
-                                       w, message, plot != nullptr ? &plot->Cycles : nullptr);
+    const int code =
+        options.Output == TSweepOutput::Fi
+            ? WriteFiCsv(options, options.Fi, options.Jobs, w, message)
+            : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles, w,
+                          message, plot != nullptr ? &plot->Cycles : nullptr);
     return code == 0 ? 0 : Fail(err, message, code);
 }
 
-int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, TSweepPlotter plotter)
+int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, TSweepPlotter plotter,
+                 TFigureDrawer figures)
 {
     TSweepOptions options;
     const std::string error = ParseSweepOptions(args, options);
@@ -92,13 +95,16 @@ int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return Fail(err, error, 2);
     if (!options.PlotFile.empty() && plotter == nullptr)
         return Fail(err, "zandor-sweep: --plot is not available in this build", 2);
-    if (options.Help || options.Version || options.ListCells) {
+    if (options.Help || options.Version || options.ListCells || options.Pictures.ListFeatures) {
         TCsvWriter w(out);
-        w.Text(options.Help      ? SweepUsage()
-               : options.Version ? "zandor-sweep (Zandor) " ZANDOR_VERSION "\n"
-                                 : CellListing());
+        w.Text(options.Help        ? SweepUsage()
+               : options.Version   ? "zandor-sweep (Zandor) " ZANDOR_VERSION "\n"
+               : options.ListCells ? CellListing()
+                                   : PatternListing());
         return w.Flush() ? 0 : Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
     }
+    if (IsFigureRun(options)) // patterns and the pictures beyond the strip chart: sweep/FigureTool.cpp
+        return RunFigureTool(options, out, err, plotter, figures);
     TSweepPlot plot{options.PlotFile, options.Cell,      options.Params,    options.Current,
                     options.Dt,       options.WindowMin, options.WindowMax, {}};
     const int code = WriteSweepCsv(options, out, err, options.PlotFile.empty() ? nullptr : &plot);
