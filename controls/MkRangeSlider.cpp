@@ -14,9 +14,7 @@ TmkRangeSlider::TmkRangeSlider(QWidget* AOwner) : TCustomControl(AOwner)
     SetTabStop(true);
     SetBounds(Left(), Top(), 200, 32);
     FMinThumb = std::make_unique<TmkThumbBitmap>();
-    FMinThumb->SetSlider(this);
     FMaxThumb = std::make_unique<TmkThumbBitmap>();
-    FMaxThumb->SetSlider(this);
     BuildThumbs();
     UpdateRuller();
     InstallRangeSliderAccessible();
@@ -229,12 +227,12 @@ void TmkRangeSlider::BuildThumbs()
 
 void TmkRangeSlider::DrawMinThumb(TCanvas& ACanvas)
 {
-    FMinThumb->Draw(ACanvas, ValueToPix(FMinPosition) - 1, FOrientation);
+    FMinThumb->Draw(ACanvas, FRullerRect, ValueToPix(FMinPosition) - 1, FOrientation);
 }
 
 void TmkRangeSlider::DrawMaxThumb(TCanvas& ACanvas)
 {
-    FMaxThumb->Draw(ACanvas, ValueToPix(FMaxPosition), FOrientation);
+    FMaxThumb->Draw(ACanvas, FRullerRect, ValueToPix(FMaxPosition), FOrientation);
 }
 
 // ---------------------------------------------------------------------------

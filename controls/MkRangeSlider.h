@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "controls/MkRangeSliderAccessible.h"
 #include "controls/MkRangeSliderGeometry.h"
 #include "controls/MkThumbBitmap.h"
 #include "platform/Controls.h"

@@ -10,6 +10,9 @@
 enum TmkOrientation : std::uint8_t { rsHorizontal, rsVertical };
 enum TmkTickStyle : std::uint8_t { rsBottomRight, rsTopLeft };
 enum TmkThumbStyle : std::uint8_t { rsStandard, rsTriangle, rsCorner, rsArrow };
+// The start thumb sets MinPosition, the end thumb MaxPosition; also their
+// child index for assistive technology.
+enum TmkThumb { mkStartThumb = 0, mkEndThumb = 1 };
 
 struct TmkPointsArray {
     TPoint Origin;
