@@ -269,12 +269,16 @@ void TmkRangeSlider::DrawRuller(TCanvas& ACanvas)
     ACanvas.Draw(FRullerRect.Left, FRullerRect.Top, ruller);
 }
 
+std::vector<TmkTick> TmkRangeSlider::Ticks() const
+{
+    return RullerTicks(FMin, FMax, RullerTickStep(FRullerLength, FMin, FMax, FFrequency));
+}
+
 void TmkRangeSlider::DrawTicks(TCanvas& ACanvas)
 {
-    const std::int64_t step = FFrequency > 0 ? FFrequency : AutoTickStep(FRullerLength, FMin, FMax);
     ACanvas.Pen.Color = clBtnShadow;
     ACanvas.Brush.Color = clBlack;
-    for (const TmkTick& tick : RullerTicks(FMin, FMax, step))
+    for (const TmkTick& tick : Ticks())
         ACanvas.Ellipse(TickRect(ValueToPix(int(tick.Value)), tick.Major, FRullerWidth, FOrientation));
 }
 
