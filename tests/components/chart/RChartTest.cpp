@@ -27,17 +27,6 @@ const QRgb Red = qRgb(255, 0, 0);
 int Column(double ms) { return 50 + int(std::lround(ms * 444 / 1000)); }
 int Row(double mV) { return 258 - int(std::lround((mV + 70) * 238 / 100)); }
 
-// Records the areas the chart puts on screen.
-struct PaintLog : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
-
 class Chart : public ::testing::Test {
 protected:
     TRChart chart;
@@ -181,20 +170,29 @@ TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
         TRChart shown;
         shown.setPalette(TestPalette());
         DescribeChart(shown);
-        PaintWatch first(&shown);
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        const auto onScreen = [&] {
+            return shown.screen()
+                ->grabWindow(shown.winId(), 0, 0, shown.width(), shown.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
         shown.SetDataColor(clBlue);
         shown.MoveTo(100, 0);
         shown.DrawTo(200, 0);
         shown.ShowGraf();
-        ASSERT_TRUE(first.WaitFor(shown.rect())) << "the paints that showing queued";
-        PaintWatch log(&shown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen() == shown.Image(); }, 5000))
+            << "the paints that showing queued";
         c.change(shown);
         shown.repaint(0, 0, 20, 20);
-        log.WaitFor(c.mustShow, 2000); // the rest of the change, as the exposure queued it
+        // The rest of the change arrives as the exposure queued it.
+        const bool arrived = QTest::qWaitFor([&] { return onScreen() == shown.RenderFromScratch(); }, 2000);
         shown.ShowGraf();
-        EXPECT_TRUE(log.painted.contains(c.mustShow));
+        const QImage screen = onScreen(), expected = shown.RenderFromScratch();
+        EXPECT_TRUE(arrived);
+        EXPECT_EQ(ImageDifference(screen.copy(c.mustShow), expected.copy(c.mustShow)), "") << "where it changed";
+        EXPECT_EQ(ImageDifference(screen, expected), "");
     });
 }
 
@@ -260,8 +258,7 @@ TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
 {
     chart.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    PaintLog log;
-    chart.installEventFilter(&log);
+    PaintWatch log(&chart);
     QImage screen = chart.Image(); // what showing painted
     for (int tick = 0; tick < 1002 + 400; ++tick) {
         if (tick == 200)
@@ -287,7 +284,7 @@ TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
         for (const QRect& r : log.painted)
             p.drawImage(r, chart.Image(), r);
         p.end();
-        log.painted = {};
+        log.Reset();
         ASSERT_TRUE(screen == scratch) << "screen at tick " << tick << ", DataCnt " << model.DataCnt;
     }
 }
