@@ -57,7 +57,9 @@ void TRChart::SetActiveLayer(int layer)
     FActiveLayer = layer;
 }
 
-void TRChart::SetLineWidth(int width) { FLineWidth = std::max(1, width); }
+// A wider pen than the largest chart could show changes no pixel, and keeps
+// a segment's box, its ends widened by the width, far inside int.
+void TRChart::SetLineWidth(int width) { FLineWidth = std::clamp(width, 1, MaxLineWidth); }
 
 void TRChart::Append(TChartItemKind kind, double x, double y)
 {

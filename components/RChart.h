@@ -74,7 +74,9 @@ public:
     TColor DataColor() const { return FDataColor; }
     int LineWidth() const { return FLineWidth; }
 
-    // The simulation's drawing interface. A line width below 1 is taken as 1.
+    // The simulation's drawing interface. A line width is taken into
+    // 1..MaxLineWidth.
+    static constexpr int MaxLineWidth = 65536;
     void SetDataColor(TColor color) override { FDataColor = color; }
     void SetLineWidth(int width) override;
     void MoveTo(double x, double y) override;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <climits>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -384,6 +385,65 @@ TEST(ChartPainter, ASegmentHasThePixelsOfQtsLine)
                         ASSERT_TRUE(drawn == expected) << "width " << width << " from (" << a.x() << ", " << a.y()
                                                        << ") to (" << b.x() << ", " << b.y() << ")";
                     }
+}
+
+// The pen a run of items leaves on the painter is the last segment's: the
+// next one, of the same colour, must still be stroked with its own width
+// and a square cap.
+TEST(ChartPainter, ASegmentIsStrokedWithItsOwnPenWhateverThePainterHeld)
+{
+    struct Case {
+        const char* name;
+        QPen held;
+        int width;
+    };
+    const Case cases[] = {
+        {"a narrower pen", QPen(Qt::blue, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin), 5},
+        {"a wider pen", QPen(Qt::blue, 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin), 2},
+        {"a flat cap", QPen(Qt::blue, 4, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin), 4},
+        {"a round cap", QPen(Qt::blue, 4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin), 4},
+    };
+    ForEachRow(cases, [](const Case& c) {
+        const QPoint a(8, 8), b(30, 25);
+        QImage expected(40, 40, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QImage drawn = expected.copy();
+        {
+            QPainter p(&expected);
+            p.setPen(QPen(Qt::blue, c.width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.drawLine(a, b);
+        }
+        {
+            QPainter p(&drawn);
+            p.setPen(c.held);
+            DrawSegment(p, a, b, Qt::blue, c.width);
+        }
+        EXPECT_EQ(ImageDifference(drawn, expected), "");
+    });
+}
+
+// The setter takes any width into 1..MaxLineWidth, and the widest pen's
+// segments still reach the screen whole.
+TEST_F(Chart, LineWidthsAreTakenIntoRange)
+{
+    for (auto [written, taken] : {std::pair{INT_MIN, 1},
+                                  {-3, 1},
+                                  {0, 1},
+                                  {7, 7},
+                                  {TRChart::MaxLineWidth, TRChart::MaxLineWidth},
+                                  {TRChart::MaxLineWidth + 1, TRChart::MaxLineWidth},
+                                  {INT_MAX, TRChart::MaxLineWidth}}) {
+        chart.SetLineWidth(written);
+        EXPECT_EQ(chart.LineWidth(), taken) << written;
+    }
+    chart.CrossHair1().Visible = chart.CrossHair2().Visible = false;
+    chart.SetDataColor(clBlue);
+    chart.MoveTo(400, -50);
+    chart.DrawTo(600, 10);
+    const QImage image = Shown();
+    EXPECT_EQ(ImageDifference(image, chart.RenderFromScratch()), "");
+    EXPECT_EQ(image.pixel(Column(0), Row(-70)), Blue); // the pen covers the whole data area
+    EXPECT_EQ(image.pixel(Column(1000), Row(30)), Blue);
 }
 
 TEST_F(Chart, LayersAndMarkersOutsideOneToFourThrow)
