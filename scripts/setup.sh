@@ -7,6 +7,10 @@ set -euo pipefail
 RUN_PACKAGES=(
   # build the program
   g++ cmake ninja-build qt6-base-dev libx11-dev
+  # zandor-sweep-plot's figures: Qt Charts, Qt's SVG writer. Debian 12's Qt
+  # Charts CMake package needs Qt6OpenGL's, which its -dev does not pull in.
+  # Their libraries (libqt6charts6, libqt6svg6) come with them.
+  qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   # version resource: windres compiles the .rc (llvm-rc gives the same bytes)
   binutils-mingw-w64-x86-64
   # fonts: Liberation Sans has Arial's metrics
@@ -25,6 +29,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # real X server for end-to-end tests and screenshots
   xvfb xauth xdotool imagemagick x11-utils
+  # locale sources: an end-to-end test builds a German locale (decimal comma)
+  locales
+  # dbus-launch: the end-to-end tests start the program with no session bus,
+  # as xvfb-run does, where Qt autolaunches one through it
+  dbus-x11
   # scripts/measure.sh: the first-frame timer, X traffic and instruction counts
   libxdamage-dev strace valgrind
   # packaging and its checks: cpack's DEB generator, validators, lintian

@@ -15,9 +15,9 @@ std::string Printf(const char* format, double value)
 // One line that says where the run broke down and what to try instead.
 std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
 {
-    return "zandor-sweep: " + std::string(run.Cell->Name) + where + ": the state is not finite at t = "
-           + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt " + Printf("%g", run.Dt)
-           + "); try a smaller --dt, such as " + Printf("%g", double(run.Dt) / 4);
+    return "zandor-sweep: " + std::string(run.Cell->Name) + where
+           + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt "
+           + Printf("%g", run.Dt) + "); try a smaller --dt, such as " + Printf("%g", double(run.Dt) / 4);
 }
 
 bool Finite(const TCycleRecord& r) { return std::isfinite(r.NextV) && std::isfinite(r.NextU); }
@@ -67,9 +67,11 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
 
 namespace {
 
-// shortest: the axis values as the shortest text of their single; else as %.9g.
+// shortest: the axis values as the shortest text of their single, else as
+// %.9g. Each row comes after lead; with kept, the rows are also left there.
 int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, bool shortest, int jobs,
-              TCsvWriter& w, std::string& message, const TThreadStarter& start)
+              TCsvWriter& w, std::string& message, const TThreadStarter& start, const std::string& lead = {},
+              std::vector<TFiRow>* kept = nullptr)
 {
     if (header) {
         for (const TGridAxis& axis : grid.Axes)
@@ -109,6 +111,9 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
                 failure = NonFiniteMessage(base, " at " + values(), row.FailT, row.FailSweep);
                 return false;
             }
+            if (kept != nullptr)
+                kept->push_back(row);
+            w.Text(lead);
             for (size_t k = 0; k < at.size(); ++k) {
                 const float value = float(grid.Axes[k].Value(at[k]));
                 (shortest ? w.Shortest(value) : w.G9(value)).Char(',');
@@ -151,4 +156,11 @@ int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header
     // The one-axis grid over the current.
     const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
     return WriteGrid(run, grid, shard, header, false, jobs, w, message, start);
+}
+
+int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+                const std::string& lead, std::vector<TFiRow>* kept, const TThreadStarter& start)
+{
+    const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
+    return WriteGrid(run, grid, {}, false, false, jobs, w, message, start, lead, kept);
 }
