@@ -145,9 +145,9 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
 } // namespace
 
 int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
-                 std::string& message, const TThreadStarter& start)
+                 std::string& message, const TThreadStarter& start, std::vector<TFiRow>* kept)
 {
-    return WriteGrid(base, grid, shard, header, true, jobs, w, message, start);
+    return WriteGrid(base, grid, shard, header, true, jobs, w, message, start, {}, kept);
 }
 
 int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header, int jobs, TCsvWriter& w,

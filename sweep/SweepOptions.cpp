@@ -21,6 +21,7 @@ constexpr float CurrentTo = 10000.0f;
 constexpr long MaxFiCurrents = 1000000;
 constexpr int MaxJobs = 1024;
 constexpr long long MaxShards = 1000000;
+constexpr long long MaxHeatPoints = 1000000;
 
 enum TOptionId {
     optHelp = 'h',
@@ -478,9 +479,13 @@ std::string TParser::Finish()
         if (!O.PlotFile.empty() && O.Grid.Axes.size() != 2)
             return "zandor-sweep: --plot draws a grid of two axes as a heat map; this one has "
                    + std::to_string(O.Grid.Axes.size());
+        if (!O.PlotFile.empty() && O.Grid.Points() > MaxHeatPoints)
+            return "zandor-sweep: --plot draws a heat map of at most " + std::to_string(MaxHeatPoints) + " points";
     }
     if (ShardGiven && O.Output != TSweepOutput::Grid && O.Output != TSweepOutput::Fi)
         return "zandor-sweep: --shard splits the points of --grid or --fi";
+    if (ShardGiven && (!O.PlotFile.empty() || O.Pictures.Cells.size() > 1))
+        return "zandor-sweep: --shard writes one slice of the CSV; it does not go with --plot or several --cell";
     const bool stripChart = O.Output == TSweepOutput::Rows || O.Output == TSweepOutput::Spikes;
     if (!O.PlotFile.empty())
         if (std::string error = Why(optPlot, O.PlotFile, PictureFileWhy(O.PlotFile, stripChart && O.Pictures.Pattern == nullptr)); !error.empty())

@@ -69,6 +69,7 @@ std::string SweepUsage()
            "                      points; the header only in the first (K/N or slurm: from\n"
            "                      SLURM_ARRAY_TASK_ID, _MIN, _COUNT and _STEP)\n"
            "  --no-header         no header row\n"
+           "  --grid ... --plot FILE   with two axes: the rate as a heat map with a colour bar\n"
            "  --jobs N            points simulated in parallel for --fi and --grid (default:\n"
            "                      all cores); the output is the same for any N\n"
            "  --plot FILE.png     draw the last sweep on the window's chart into FILE.png\n"
