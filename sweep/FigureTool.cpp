@@ -104,14 +104,22 @@ int RunFiCurves(const TSweepOptions& o, std::ostream& out, std::ostream& err, TF
     return Draw(figures, plot, err);
 }
 
-int RunGridHeat(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFigureDrawer figures)
+// A grid over a cell or a pattern; with --plot, its heat map.
+int RunGrid(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFigureDrawer figures)
 {
     TCsvWriter w(out, 1 << 18);
     std::string message;
     std::vector<TFiRow> rows;
-    if (const int code = WriteGridCsv(o, o.Grid, o.Shard, !o.NoHeader && o.Shard.K == 1, o.Jobs, w, message,
-                                      StartThread, &rows))
+    std::vector<TFiRow>* kept = o.PlotFile.empty() ? nullptr : &rows;
+    const bool header = !o.NoHeader && o.Shard.K == 1;
+    const TPictureOptions& p = o.Pictures;
+    const int code = p.Pattern != nullptr ? WritePatternGridCsv(*p.Pattern, p.Params, p.Tau > 0 ? p.Tau : p.Pattern->Tau,
+                                                                o.Grid, o.Shard, header, o.Jobs, w, message, kept)
+                                          : WriteGridCsv(o, o.Grid, o.Shard, header, o.Jobs, w, message, StartThread, kept);
+    if (code != 0)
         return Fail(err, message, code);
+    if (o.PlotFile.empty())
+        return 0;
     std::vector<double> rates;
     rates.reserve(rows.size());
     for (const TFiRow& row : rows)
@@ -120,7 +128,7 @@ int RunGridHeat(const TSweepOptions& o, std::ostream& out, std::ostream& err, TF
     const auto title = [](const TGridAxis& a) { return a.Name == "current" ? std::string("current (pA)") : a.Name; };
     TFigure heat{TFigureKind::Heat, o.PlotFile, {}, {}, {}, {}};
     heat.Heat = GridHeat({title(x), title(y)}, x.From, x.Step, x.Count, y.From, y.Step, y.Count, rates);
-    heat.Heat.Title = std::string(o.Cell->Name) + ": " + heat.Heat.Title;
+    heat.Heat.Title = (p.Pattern != nullptr ? PatternTitle(*p.Pattern) : std::string(o.Cell->Name)) + ": " + heat.Heat.Title;
     return Draw(figures, heat, err);
 }
 
@@ -144,11 +152,11 @@ int RunFigureTool(const TSweepOptions& o, std::ostream& out, std::ostream& err, 
         return Fail(err, "zandor-sweep: pictures are not available in this build", 2);
     if (!o.Pictures.AtlasFile.empty())
         return RunAtlas(o, err, figures);
+    if (o.Output == TSweepOutput::Grid)
+        return RunGrid(o, out, err, figures);
     if (o.Pictures.Pattern != nullptr)
         return RunFeature(o, out, err, figures);
     if (o.Output == TSweepOutput::Fi)
         return RunFiCurves(o, out, err, figures);
-    if (o.Output == TSweepOutput::Grid)
-        return RunGridHeat(o, out, err, figures);
     return RunCellPhase(o, out, err, plotter, figures);
 }

@@ -385,6 +385,10 @@ std::string TParser::CheckGrid() const
         const TGridAxis& axis = O.Grid.Axes[i];
         const std::string& text = GridTexts[i];
         const float lo = float(axis.From), hi = float(axis.Value(axis.Count - 1));
+        if (O.Pictures.Pattern != nullptr && axis.Name != "a" && axis.Name != "b" && axis.Name != "c" && axis.Name != "d")
+            return Bad(optGrid, text,
+                       axis.Name == "current" ? "a pattern's current is the paper's protocol; its axes are a, b, c, d"
+                                              : "a pattern has the parameters a, b, c and d");
         if (axis.Name == "current") {
             for (const float value : {lo, hi})
                 if (std::string why = CheckCurrent(optGrid, text, value); !why.empty())
@@ -471,8 +475,8 @@ std::string TParser::Finish()
     if (!O.Grid.Axes.empty()) {
         if (O.Fi.Count > 0 || SpikesGiven)
             return "zandor-sweep: --grid runs its own points; it does not go with --fi or --spikes";
-        if (O.Pictures.Pattern != nullptr || O.Pictures.Wanted())
-            return "zandor-sweep: --grid runs a cell of the table; it does not go with --feature, --atlas or --phase";
+        if (O.Pictures.Wanted())
+            return "zandor-sweep: --grid draws a heat map with --plot; it does not go with --atlas or --phase";
         O.Output = TSweepOutput::Grid;
         if (std::string error = CheckGrid(); !error.empty())
             return error;
