@@ -13,11 +13,16 @@ std::string Printf(const char* format, double value)
 }
 
 // One line that says where the run broke down and what to try instead.
+std::string NonFiniteMessage(const std::string& who, double dt, const std::string& where, double t, int sweep)
+{
+    return "zandor-sweep: " + who + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep "
+           + std::to_string(sweep) + ", --dt " + Printf("%g", dt) + "); try a smaller --dt, such as "
+           + Printf("%g", dt / 4);
+}
+
 std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
 {
-    return "zandor-sweep: " + std::string(run.Cell->Name) + where
-           + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt "
-           + Printf("%g", run.Dt) + "); try a smaller --dt, such as " + Printf("%g", double(run.Dt) / 4);
+    return NonFiniteMessage(run.Cell->Name, run.Dt, where, t, sweep);
 }
 
 bool Finite(const TCycleRecord& r) { return std::isfinite(r.NextV) && std::isfinite(r.NextU); }
@@ -69,7 +74,14 @@ namespace {
 
 // shortest: the axis values as the shortest text of their single, else as
 // %.9g. Each row comes after lead; with kept, the rows are also left there.
-int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, bool shortest, int jobs,
+// What computes a grid's points, and names the run in a message.
+struct TGridSource {
+    TPointRows Compute;
+    std::string Who;
+    double Dt;
+};
+
+int WriteGrid(const TGridSource& source, const TGridSpec& grid, TShard shard, bool header, bool shortest, int jobs,
               TCsvWriter& w, std::string& message, const TThreadStarter& start, const std::string& lead = {},
               std::vector<TFiRow>* kept = nullptr)
 {
@@ -105,10 +117,10 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
     };
     std::string failure;
     const bool written = RunFiRows(
-        [&base, &grid](long long i) { return GridPoint(base, grid, i); }, first, end, jobs,
+        source.Compute, first, end, jobs,
         [&](const TFiRow& row) {
             if (!row.Finite) {
-                failure = NonFiniteMessage(base, " at " + values(), row.FailT, row.FailSweep);
+                failure = NonFiniteMessage(source.Who, source.Dt, " at " + values(), row.FailT, row.FailSweep);
                 return false;
             }
             if (kept != nullptr)
@@ -142,12 +154,36 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
     return 0;
 }
 
+TGridSource CellSource(const TRunSpec& base, const TGridSpec& grid)
+{
+    const TPointRun point = [base, grid](long long i) { return GridPoint(base, grid, i); };
+    return {[point](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
+                RunFiPoints(point, first, count, rows, stop);
+            },
+            base.Cell->Name, base.Dt};
+}
+
 } // namespace
 
-int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
-                 std::string& message, const TThreadStarter& start)
+int WritePatternGridCsv(const TPattern& pattern, const TPatternParams& params, double tau, const TGridSpec& grid,
+                        TShard shard, bool header, int jobs, TCsvWriter& w, std::string& message,
+                        std::vector<TFiRow>* kept)
 {
-    return WriteGrid(base, grid, shard, header, true, jobs, w, message, start);
+    const auto compute = [&](long long first, long long count, std::vector<TFiRow>& rows,
+                             const std::atomic<bool>& stop) {
+        for (long long i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
+            rows.push_back(PatternRow(pattern, PatternGridPoint(params, grid, i), tau));
+            if (!rows.back().Finite)
+                return;
+        }
+    };
+    return WriteGrid({compute, pattern.Name, tau}, grid, shard, header, true, jobs, w, message, StartThread, {}, kept);
+}
+
+int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
+                 std::string& message, const TThreadStarter& start, std::vector<TFiRow>* kept)
+{
+    return WriteGrid(CellSource(base, grid), grid, shard, header, true, jobs, w, message, start, {}, kept);
 }
 
 int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
@@ -155,12 +191,12 @@ int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header
 {
     // The one-axis grid over the current.
     const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
-    return WriteGrid(run, grid, shard, header, false, jobs, w, message, start);
+    return WriteGrid(CellSource(run, grid), grid, shard, header, false, jobs, w, message, start);
 }
 
 int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
                 const std::string& lead, std::vector<TFiRow>* kept, const TThreadStarter& start)
 {
     const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
-    return WriteGrid(run, grid, {}, false, false, jobs, w, message, start, lead, kept);
+    return WriteGrid(CellSource(run, grid), grid, {}, false, false, jobs, w, message, start, lead, kept);
 }

@@ -21,6 +21,7 @@ constexpr float CurrentTo = 10000.0f;
 constexpr long MaxFiCurrents = 1000000;
 constexpr int MaxJobs = 1024;
 constexpr long long MaxShards = 1000000;
+constexpr long long MaxHeatPoints = 1000000;
 
 enum TOptionId {
     optHelp = 'h',
@@ -384,6 +385,10 @@ std::string TParser::CheckGrid() const
         const TGridAxis& axis = O.Grid.Axes[i];
         const std::string& text = GridTexts[i];
         const float lo = float(axis.From), hi = float(axis.Value(axis.Count - 1));
+        if (O.Pictures.Pattern != nullptr && axis.Name != "a" && axis.Name != "b" && axis.Name != "c" && axis.Name != "d")
+            return Bad(optGrid, text,
+                       axis.Name == "current" ? "a pattern's current is the paper's protocol; its axes are a, b, c, d"
+                                              : "a pattern has the parameters a, b, c and d");
         if (axis.Name == "current") {
             for (const float value : {lo, hi})
                 if (std::string why = CheckCurrent(optGrid, text, value); !why.empty())
@@ -470,17 +475,21 @@ std::string TParser::Finish()
     if (!O.Grid.Axes.empty()) {
         if (O.Fi.Count > 0 || SpikesGiven)
             return "zandor-sweep: --grid runs its own points; it does not go with --fi or --spikes";
-        if (O.Pictures.Pattern != nullptr || O.Pictures.Wanted())
-            return "zandor-sweep: --grid runs a cell of the table; it does not go with --feature, --atlas or --phase";
+        if (O.Pictures.Wanted())
+            return "zandor-sweep: --grid draws a heat map with --plot; it does not go with --atlas or --phase";
         O.Output = TSweepOutput::Grid;
         if (std::string error = CheckGrid(); !error.empty())
             return error;
         if (!O.PlotFile.empty() && O.Grid.Axes.size() != 2)
             return "zandor-sweep: --plot draws a grid of two axes as a heat map; this one has "
                    + std::to_string(O.Grid.Axes.size());
+        if (!O.PlotFile.empty() && O.Grid.Points() > MaxHeatPoints)
+            return "zandor-sweep: --plot draws a heat map of at most " + std::to_string(MaxHeatPoints) + " points";
     }
     if (ShardGiven && O.Output != TSweepOutput::Grid && O.Output != TSweepOutput::Fi)
         return "zandor-sweep: --shard splits the points of --grid or --fi";
+    if (ShardGiven && (!O.PlotFile.empty() || O.Pictures.Cells.size() > 1))
+        return "zandor-sweep: --shard writes one slice of the CSV; it does not go with --plot or several --cell";
     const bool stripChart = O.Output == TSweepOutput::Rows || O.Output == TSweepOutput::Spikes;
     if (!O.PlotFile.empty())
         if (std::string error = Why(optPlot, O.PlotFile, PictureFileWhy(O.PlotFile, stripChart && O.Pictures.Pattern == nullptr)); !error.empty())

@@ -63,6 +63,27 @@ TEST(SweepGrid, FiIsTheGridOfOneCurrentAxisAndShardsToo)
     EXPECT_EQ(RunSweep(With(fi, {"--shard", "1/2"})).out + RunSweep(With(fi, {"--shard", "2/2"})).out, whole);
 }
 
+// A pattern's grid: each point is the whole protocol with its a, b, c, d;
+// every spike counts, and the rate is per second of the protocol.
+TEST(SweepGrid, APatternsPointsAreItsOwnRuns)
+{
+    const std::vector<std::string> grid{"--feature", "F", "--grid", "a=0.005:0.02:0.005", "--grid", "d=4:10:3"};
+    const TToolRun r = RunSweep(grid);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 1u + 4 * 3);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const auto f = SplitFields(lines[i]);
+        const auto spikes = SplitLines(
+            RunSweep({"--feature", "F", "--param", "a=" + f[0], "--param", "d=" + f[1], "--spikes"}).out);
+        ASSERT_GE(spikes.size(), 2u) << lines[i];
+        EXPECT_EQ(f[2], std::to_string(spikes.size() - 1)) << lines[i];
+        EXPECT_NEAR(std::stod(f[3]), double(spikes.size() - 1) * 1000 / 85, 1e-6) << lines[i]; // F runs 85 ms
+        EXPECT_EQ(std::stod(f[4]), std::stod(spikes[1])) << lines[i];
+    }
+    EXPECT_EQ(RunSweep(With(grid, {"--shard", "1/2"})).out + RunSweep(With(grid, {"--shard", "2/2"})).out, r.out);
+}
+
 class SlurmEnvironment : public ::testing::Test {
 protected:
     void TearDown() override
@@ -150,6 +171,12 @@ TEST(SweepGrid, BadGridsAreRefusedWithOneLineAndExit2)
         {{"--grid", "a=0:1:1", "--fi", "0:1:1"}, "--grid runs its own points"},
         {{"--grid", "a=0:1:1", "--spikes"}, "--grid runs its own points"},
         {{"--grid", "a=0:1:1", "--plot", "x.png"}, "heat map"},
+        {{"--grid", "a=0:1:1", "--grid", "d=0:1:1", "--plot", "x.gif"}, ".png, .svg or .pdf"},
+        {{"--grid", "a=0:1:1", "--grid", "d=0:1:1", "--plot", "x.png", "--shard", "1/2"}, "does not go with --plot"},
+        {{"--grid", "a=0:1:1e-3", "--grid", "d=0:1:1e-3", "--plot", "x.png"}, "at most 1000000 points"},
+        {{"--grid", "current=0:1:1", "--feature", "A"}, "a pattern's current is the paper's protocol"},
+        {{"--grid", "k=0:1:1", "--feature", "A"}, "a pattern has the parameters a, b, c and d"},
+        {{"--grid", "a=0:1:1", "--atlas", "x.png"}, "does not go with --atlas"},
         {{"--grid", "a=0:1:1", "--shard", "0/3"}, "1 <= K <= N"},
         {{"--grid", "a=0:1:1", "--shard", "4/3"}, "1 <= K <= N"},
         {{"--grid", "a=0:1:1", "--shard", "1/3000000"}, "1 <= K <= N"},
