@@ -122,11 +122,10 @@ bool RunFiRows(const TPointRows& compute, long long first, long long end, int jo
     TOrderedPool<TFiRow> pool(end - first, chunk, workers);
     // After a row that is not finite the rest of its chunk is missing: stop there.
     bool finite = true;
-    const bool done = pool.Run(
-        [&](long long at, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
-            compute(first + at, count, rows, stop);
-        },
-        [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
+    const bool done =
+        pool.Run([&](long long at, long long count, std::vector<TFiRow>& rows,
+                     const std::atomic<bool>& stop) { compute(first + at, count, rows, stop); },
+                 [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
     return done || !finite;
 }
 
@@ -134,11 +133,9 @@ bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
                const TThreadStarter& start)
 {
-    return RunFiRows(
-        [&point](long long at, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
-            RunFiPoints(point, at, count, rows, stop);
-        },
-        first, end, jobs, write, keepGoing, start);
+    return RunFiRows([&point](long long at, long long count, std::vector<TFiRow>& rows,
+                              const std::atomic<bool>& stop) { RunFiPoints(point, at, count, rows, stop); },
+                     first, end, jobs, write, keepGoing, start);
 }
 
 bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,

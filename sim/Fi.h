@@ -50,8 +50,8 @@ void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long coun
 
 // Computes the rows of points first .. first + count - 1 into rows; may stop
 // early once stop is set.
-using TPointRows = std::function<void(long long first, long long count, std::vector<TFiRow>& rows,
-                                      const std::atomic<bool>& stop)>;
+using TPointRows =
+    std::function<void(long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop)>;
 bool RunFiRows(const TPointRows& compute, long long first, long long end, int jobs,
                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing = {},
                const TThreadStarter& start = StartThread);

@@ -104,7 +104,8 @@ int WriteGrid(const TGridSource& source, const TGridSpec& grid, TShard shard, bo
         for (size_t k = 0; k < at.size(); ++k) {
             const double value = float(grid.Axes[k].Value(at[k]));
             const bool current = grid.Axes[k].Name == "current";
-            text += (k > 0 ? ", " : "") + (current ? Printf("%.9g pA", value) : grid.Axes[k].Name + "=" + Printf("%.9g", value));
+            text += (k > 0 ? ", " : "")
+                    + (current ? Printf("%.9g pA", value) : grid.Axes[k].Name + "=" + Printf("%.9g", value));
         }
         return text;
     };

@@ -24,8 +24,7 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
 // jobs, and the shards' outputs joined in order are the whole grid's.
 // With kept, the rows are also left there (for a picture).
 int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
-                 std::string& message, const TThreadStarter& start = StartThread,
-                 std::vector<TFiRow>* kept = nullptr);
+                 std::string& message, const TThreadStarter& start = StartThread, std::vector<TFiRow>* kept = nullptr);
 
 // The grid over a 2004 pattern's a, b, c, d: each point the whole protocol,
 // its spikes counted over the whole run (the rate per second of it).

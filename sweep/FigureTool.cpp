@@ -46,7 +46,8 @@ int RunFeature(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFi
             return code;
     }
     if (!p.PhaseFile.empty())
-        return Draw(figures, {TFigureKind::Phase, p.PhaseFile, {}, PatternPhase(*p.Pattern, p.Params, steps), {}, {}}, err);
+        return Draw(figures, {TFigureKind::Phase, p.PhaseFile, {}, PatternPhase(*p.Pattern, p.Params, steps), {}, {}},
+                    err);
     return 0;
 }
 
@@ -113,9 +114,10 @@ int RunGrid(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFigur
     std::vector<TFiRow>* kept = o.PlotFile.empty() ? nullptr : &rows;
     const bool header = !o.NoHeader && o.Shard.K == 1;
     const TPictureOptions& p = o.Pictures;
-    const int code = p.Pattern != nullptr ? WritePatternGridCsv(*p.Pattern, p.Params, p.Tau > 0 ? p.Tau : p.Pattern->Tau,
-                                                                o.Grid, o.Shard, header, o.Jobs, w, message, kept)
-                                          : WriteGridCsv(o, o.Grid, o.Shard, header, o.Jobs, w, message, StartThread, kept);
+    const int code = p.Pattern != nullptr
+                         ? WritePatternGridCsv(*p.Pattern, p.Params, p.Tau > 0 ? p.Tau : p.Pattern->Tau, o.Grid,
+                                               o.Shard, header, o.Jobs, w, message, kept)
+                         : WriteGridCsv(o, o.Grid, o.Shard, header, o.Jobs, w, message, StartThread, kept);
     if (code != 0)
         return Fail(err, message, code);
     if (o.PlotFile.empty())
@@ -128,7 +130,8 @@ int RunGrid(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFigur
     const auto title = [](const TGridAxis& a) { return a.Name == "current" ? std::string("current (pA)") : a.Name; };
     TFigure heat{TFigureKind::Heat, o.PlotFile, {}, {}, {}, {}};
     heat.Heat = GridHeat({title(x), title(y)}, x.From, x.Step, x.Count, y.From, y.Step, y.Count, rates);
-    heat.Heat.Title = (p.Pattern != nullptr ? PatternTitle(*p.Pattern) : std::string(o.Cell->Name)) + ": " + heat.Heat.Title;
+    heat.Heat.Title =
+        (p.Pattern != nullptr ? PatternTitle(*p.Pattern) : std::string(o.Cell->Name)) + ": " + heat.Heat.Title;
     return Draw(figures, heat, err);
 }
 
@@ -146,8 +149,9 @@ int RunFigureTool(const TSweepOptions& o, std::ostream& out, std::ostream& err, 
                   TFigureDrawer figures)
 {
     const bool drawsFigure =
-        o.Pictures.Wanted() || (!o.PlotFile.empty() && (o.Pictures.Pattern != nullptr || o.Output == TSweepOutput::Fi
-                                                        || o.Output == TSweepOutput::Grid));
+        o.Pictures.Wanted()
+        || (!o.PlotFile.empty()
+            && (o.Pictures.Pattern != nullptr || o.Output == TSweepOutput::Fi || o.Output == TSweepOutput::Grid));
     if (drawsFigure && figures == nullptr)
         return Fail(err, "zandor-sweep: pictures are not available in this build", 2);
     if (!o.Pictures.AtlasFile.empty())

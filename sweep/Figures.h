@@ -57,11 +57,11 @@ void FitFiRanges(TFiFigure& f);
 // A grid of two axes: the rate of every point as a cell of colour.
 struct THeatFigure {
     std::string Title, XTitle, YTitle;
-    long NX = 0, NY = 0;       // points along the first axis (x) and the second (y)
-    double X0 = 0, DX = 1;     // x of column i: X0 + i * DX
-    double Y0 = 0, DY = 1;     // y of row j: Y0 + j * DY
-    std::vector<double> Rate;  // point i * NY + j, in grid order; NaN where the stimulus never was on
-    TAxisRange X, Y, Scale;    // Scale: the colour bar, from 0
+    long NX = 0, NY = 0;      // points along the first axis (x) and the second (y)
+    double X0 = 0, DX = 1;    // x of column i: X0 + i * DX
+    double Y0 = 0, DY = 1;    // y of row j: Y0 + j * DY
+    std::vector<double> Rate; // point i * NY + j, in grid order; NaN where the stimulus never was on
+    TAxisRange X, Y, Scale;   // Scale: the colour bar, from 0
 };
 // The heat map of a two-axis grid from its rows in grid order.
 THeatFigure GridHeat(const std::vector<std::string>& axisTitles, double x0, double dx, long nx, double y0, double dy,

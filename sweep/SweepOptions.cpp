@@ -204,7 +204,10 @@ std::string TParser::Option(int id, std::string_view value)
     case optCell: return Cell(value);
     case optParam: ParamTexts.emplace_back(value); return {};
     case optDt: return Dt(value);
-    case optSpikes: O.Output = TSweepOutput::Spikes; SpikesGiven = true; return {};
+    case optSpikes:
+        O.Output = TSweepOutput::Spikes;
+        SpikesGiven = true;
+        return {};
     case optFi: return Fi(value);
     case optGrid: return Grid(value);
     case optShard: return Shard(value);
@@ -385,7 +388,8 @@ std::string TParser::CheckGrid() const
         const TGridAxis& axis = O.Grid.Axes[i];
         const std::string& text = GridTexts[i];
         const float lo = float(axis.From), hi = float(axis.Value(axis.Count - 1));
-        if (O.Pictures.Pattern != nullptr && axis.Name != "a" && axis.Name != "b" && axis.Name != "c" && axis.Name != "d")
+        if (O.Pictures.Pattern != nullptr && axis.Name != "a" && axis.Name != "b" && axis.Name != "c"
+            && axis.Name != "d")
             return Bad(optGrid, text,
                        axis.Name == "current" ? "a pattern's current is the paper's protocol; its axes are a, b, c, d"
                                               : "a pattern has the parameters a, b, c and d");
@@ -492,7 +496,9 @@ std::string TParser::Finish()
         return "zandor-sweep: --shard writes one slice of the CSV; it does not go with --plot or several --cell";
     const bool stripChart = O.Output == TSweepOutput::Rows || O.Output == TSweepOutput::Spikes;
     if (!O.PlotFile.empty())
-        if (std::string error = Why(optPlot, O.PlotFile, PictureFileWhy(O.PlotFile, stripChart && O.Pictures.Pattern == nullptr)); !error.empty())
+        if (std::string error =
+                Why(optPlot, O.PlotFile, PictureFileWhy(O.PlotFile, stripChart && O.Pictures.Pattern == nullptr));
+            !error.empty())
             return error;
     return PictureConflicts(O, CellChosen || !CurrentText.empty());
 }

@@ -102,14 +102,14 @@ int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream&
 {
     TCsvWriter w(out, 1 << 18);
     std::string message;
-    const int code = options.Output == TSweepOutput::Grid ? WriteGridCsv(options, options.Grid, options.Shard,
-                                                                         !options.NoHeader && options.Shard.K == 1,
-                                                                         options.Jobs, w, message)
-                     : options.Output == TSweepOutput::Fi ? WriteFiCsv(options, options.Fi, options.Shard,
-                                                                       !options.NoHeader && options.Shard.K == 1,
-                                                                       options.Jobs, w, message)
-                                                          : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles,
-                                       w, message, plot != nullptr ? &plot->Cycles : nullptr);
+    const int code =
+        options.Output == TSweepOutput::Grid ? WriteGridCsv(
+            options, options.Grid, options.Shard, !options.NoHeader && options.Shard.K == 1, options.Jobs, w, message)
+        : options.Output == TSweepOutput::Fi
+            ? WriteFiCsv(options, options.Fi, options.Shard, !options.NoHeader && options.Shard.K == 1, options.Jobs, w,
+                         message)
+            : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles, w,
+                          message, plot != nullptr ? &plot->Cycles : nullptr);
     return code == 0 ? 0 : Fail(err, message, code);
 }
 

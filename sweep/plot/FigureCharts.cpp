@@ -256,13 +256,15 @@ QSize BuildHeat(const THeatFigure& f, QGraphicsScene& scene)
         for (long j = 0; j < f.NY; ++j)
             cells.setPixelColor(int(i), int(f.NY - 1 - j), Heat(f.Rate[size_t(i * f.NY + j)] / f.Scale.Max));
     const auto px = [&](double v) { return HeatArea.left() + (v - f.X.Min) / (f.X.Max - f.X.Min) * HeatArea.width(); };
-    const auto py = [&](double v) { return HeatArea.bottom() - (v - f.Y.Min) / (f.Y.Max - f.Y.Min) * HeatArea.height(); };
+    const auto py = [&](double v) {
+        return HeatArea.bottom() - (v - f.Y.Min) / (f.Y.Max - f.Y.Min) * HeatArea.height();
+    };
     AddCells(scene, cells,
              QRectF(QPointF(px(f.X0 - f.DX / 2), py(f.Y0 + (double(f.NY) - 0.5) * f.DY)),
                     QPointF(px(f.X0 + (double(f.NX) - 0.5) * f.DX), py(f.Y0 - f.DY / 2))));
 
-    QChart* bar = NewChart(scene, QRectF(HeatBar.left() - 10, 0, HeatSize.width() - HeatBar.left() + 10, HeatSize.height()),
-                           HeatBar);
+    QChart* bar = NewChart(
+        scene, QRectF(HeatBar.left() - 10, 0, HeatSize.width() - HeatBar.left() + 10, HeatSize.height()), HeatBar);
     QValueAxis* level = Axis(bar, Qt::AlignBottom, {0, 1, 1}, {}, 12, false);
     level->setVisible(false);
     QValueAxis* rate = Axis(bar, Qt::AlignRight, f.Scale, QStringLiteral("rate (Hz)"), 12);

@@ -32,7 +32,8 @@ TEST(SweepGrid, PointsInGridOrderWithValuesThatReadBackExactly)
             EXPECT_EQ(std::strtof(f[1].c_str(), nullptr), float(300 + j * 150.0)) << f[1];
             // Each point is the F-I row of its own run.
             const TToolRun one = RunSweep({"--cell", "IB", "--param", "a=" + f[0], "--fi", f[1] + ":" + f[1] + ":1"});
-            EXPECT_EQ(SplitFields(SplitLines(one.out).at(1)), (std::vector<std::string>{f[1], f[2], f[3], f[4], f[5], f[6]}));
+            EXPECT_EQ(SplitFields(SplitLines(one.out).at(1)),
+                      (std::vector<std::string>{f[1], f[2], f[3], f[4], f[5], f[6]}));
         }
 }
 
@@ -44,7 +45,8 @@ TEST(SweepGrid, ShardsJoinIntoTheWholeGridForAnyJobs)
     for (const int n : {1, 2, 3, 7, 25, 40}) {
         std::string joined;
         for (int k = 1; k <= n; ++k) {
-            const TToolRun r = RunSweep(With(TwoAxes, {"--shard", std::to_string(k) + "/" + std::to_string(n), "--jobs", "2"}));
+            const TToolRun r =
+                RunSweep(With(TwoAxes, {"--shard", std::to_string(k) + "/" + std::to_string(n), "--jobs", "2"}));
             ASSERT_EQ(r.code, 0) << r.err;
             joined += r.out;
         }
@@ -74,8 +76,8 @@ TEST(SweepGrid, APatternsPointsAreItsOwnRuns)
     ASSERT_EQ(lines.size(), 1u + 4 * 3);
     for (size_t i = 1; i < lines.size(); ++i) {
         const auto f = SplitFields(lines[i]);
-        const auto spikes = SplitLines(
-            RunSweep({"--feature", "F", "--param", "a=" + f[0], "--param", "d=" + f[1], "--spikes"}).out);
+        const auto spikes =
+            SplitLines(RunSweep({"--feature", "F", "--param", "a=" + f[0], "--param", "d=" + f[1], "--spikes"}).out);
         ASSERT_GE(spikes.size(), 2u) << lines[i];
         EXPECT_EQ(f[2], std::to_string(spikes.size() - 1)) << lines[i];
         EXPECT_NEAR(std::stod(f[3]), double(spikes.size() - 1) * 1000 / 85, 1e-6) << lines[i]; // F runs 85 ms
@@ -140,11 +142,7 @@ TEST_F(SlurmEnvironment, AMissingOrStrayVariableIsOneLineAndExit2)
     for (const auto& c : cases) {
         TearDown();
         Set(c.env);
-        const TToolRun r = RunSweep({"--grid", "a=0.01:0.02:0.01", "--shard", "slurm"});
-        EXPECT_EQ(r.code, 2) << c.mentions;
-        EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        ExpectRefused({"--grid", "a=0.01:0.02:0.01", "--shard", "slurm"}, c.mentions);
     }
 }
 
@@ -183,13 +181,8 @@ TEST(SweepGrid, BadGridsAreRefusedWithOneLineAndExit2)
         {{"--grid", "a=0:1:1", "--shard", "one"}, "K/N or slurm"},
         {{"--shard", "1/2"}, "--shard splits the points"},
     };
-    for (const auto& c : cases) {
-        const TToolRun r = RunSweep(c.args);
-        EXPECT_EQ(r.code, 2) << c.mentions;
-        EXPECT_EQ(r.out, "") << c.mentions;
-        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c.args, c.mentions);
 }
 
 } // namespace
