@@ -190,7 +190,8 @@ act_about() {
   choose close-box keys
   if [ "$C" = close-box ]; then
     note "close the About box (close box) after keys ${keys[*]}"
-    close_window "$AID"
+    # space on its OK button may have closed it already; its window is gone then.
+    about_hidden || close_window "$AID"
   else
     note "close the About box (Tab to OK, Return) after keys ${keys[*]}"
     xdotool key Tab Return
