@@ -66,10 +66,10 @@ private:
     }
 };
 
-} // namespace
+using TCurrentAt = std::function<float(long)>;
 
-void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
-                   const std::atomic<bool>& stop)
+void RunCurrents(const TRunSpec& run, const TCurrentAt& current, long first, long count, std::vector<TFiRow>& rows,
+                 const std::atomic<bool>& stop)
 {
     // A step is one long chain of dependent operations; stepping a few
     // currents side by side lets the processor overlap their chains.
@@ -77,7 +77,7 @@ void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long coun
     for (long at = first; at < first + count; at += Lanes) {
         std::vector<TFiLane> lanes;
         for (long i = at; i < std::min(first + count, at + Lanes); ++i)
-            lanes.emplace_back(run, fi.Current(i));
+            lanes.emplace_back(run, current(i));
         for (long cycle = 0, busy = 1; busy; ++cycle) {
             // A stop is seen within a thousand cycles, not at the chunk's end.
             if (cycle % 1024 == 0 && stop.load(std::memory_order_relaxed))
@@ -97,18 +97,43 @@ void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long coun
     }
 }
 
+bool RunCurve(const TRunSpec& run, long total, const TCurrentAt& current, int jobs,
+              const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
+              const TThreadStarter& start)
+{
+    TOrderedPool<TFiRow> pool(total, 32, PoolJobs(jobs));
+    // After a row that is not finite the rest of its chunk is missing: stop there.
+    bool finite = true;
+    const bool done = pool.Run(
+        [&](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
+            RunCurrents(run, current, long(first), long(count), rows, stop);
+        },
+        [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
+    return done || !finite;
+}
+
+} // namespace
+
+void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
+                   const std::atomic<bool>& stop)
+{
+    RunCurrents(
+        run, [&](long i) { return fi.Current(i); }, first, count, rows, stop);
+}
+
 int PoolJobs(int jobs) { return jobs > 0 ? jobs : int(std::max(1u, std::thread::hardware_concurrency())); }
 
 bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,
                 const std::function<bool()>& keepGoing, const TThreadStarter& start)
 {
-    TOrderedPool<TFiRow> pool(fi.Count, 32, PoolJobs(jobs));
-    // After a row that is not finite the rest of its chunk is missing: stop there.
-    bool finite = true;
-    const bool done = pool.Run(
-        [&](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
-            RunFiCurrents(run, fi, long(first), long(count), rows, stop);
-        },
-        [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
-    return done || !finite;
+    return RunCurve(
+        run, fi.Count, [&](long i) { return fi.Current(i); }, jobs, write, keepGoing, start);
+}
+
+bool RunFiCurve(const TRunSpec& run, const std::vector<float>& currents, int jobs,
+                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
+                const TThreadStarter& start)
+{
+    return RunCurve(
+        run, long(currents.size()), [&](long i) { return currents[size_t(i)]; }, jobs, write, keepGoing, start);
 }

@@ -1,7 +1,9 @@
 #include "sim/SweepCsv.h"
 
-#include <cmath>
 #include <cstdio>
+
+#include "sim/Run.h"
+#include "sim/RunChecks.h"
 
 namespace {
 
@@ -12,15 +14,10 @@ std::string Printf(const char* format, double value)
     return text;
 }
 
-// One line that says where the run broke down and what to try instead.
 std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
 {
-    return "zandor-sweep: " + std::string(run.Cell->Name) + where + ": the state is not finite at t = "
-           + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep) + ", --dt " + Printf("%g", run.Dt)
-           + "); try a smaller --dt, such as " + Printf("%g", double(run.Dt) / 4);
+    return "zandor-sweep: " + NonFiniteReason(run, where, t, sweep, TArgStyle::Option);
 }
-
-bool Finite(const TCycleRecord& r) { return std::isfinite(r.NextV) && std::isfinite(r.NextU); }
 
 int WriteError(const TCsvWriter& w, std::string& message)
 {
@@ -33,18 +30,10 @@ int WriteError(const TCsvWriter& w, std::string& message)
 int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& message,
                 std::vector<TCycleRecord>* lastSweep)
 {
-    TCellCycle cycle(*run.Cell, run.Params, run.Dt, run.FixedB);
     const bool all = rows == TRunRows::Cycles;
     w.Text(all ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
     std::vector<TCycleRecord> sweepCycles;
-    long long index = 0;
-    for (int sweep = 1; sweep <= run.Sweeps; ++index) {
-        const TCycleRecord r = cycle.Cycle(run.Current, run.WindowMin, run.WindowMax);
-        if (!Finite(r)) {
-            w.Flush();
-            message = NonFiniteMessage(run, "", double(index) * run.Dt, sweep);
-            return 3;
-        }
+    const TRunEnd end = RunSweeps(run, [&](const TCycleRecord& r, int sweep, long long index) {
         if (all) {
             w.Int(sweep).Char(',').G17(r.DataCnt).Char(',').G9(r.I).Char(',').G9(r.Level).Char(',');
             w.G9(r.LastV).Char(',').G9(r.NextV).Char(',').G9(r.NextU).Char(',').Char(r.Reset ? '1' : '0').Char('\n');
@@ -52,7 +41,7 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
             w.Int(sweep).Char(',').G9(double(index) * run.Dt).Char('\n');
         }
         if (!w.EndRow())
-            return WriteError(w, message);
+            return false;
         if (lastSweep != nullptr) {
             sweepCycles.push_back(r);
             if (r.Wrapped) {
@@ -60,7 +49,14 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
                 sweepCycles.clear();
             }
         }
-        sweep += r.Wrapped ? 1 : 0;
+        return true;
+    });
+    if (end.Stopped)
+        return WriteError(w, message);
+    if (!end.Finite) {
+        w.Flush();
+        message = NonFiniteMessage(run, "", end.T, end.Sweep);
+        return 3;
     }
     return w.Flush() ? 0 : WriteError(w, message);
 }

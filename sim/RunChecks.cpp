@@ -1,0 +1,142 @@
+#include "sim/RunChecks.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr float CurrentFrom = -1000.0f;
+constexpr float CurrentTo = 10000.0f;
+
+std::string Printf(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+std::string ParseNumber(std::string_view text, double& value)
+{
+    if (text.empty())
+        return "not a number";
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && ptr != text.data() + text.size())
+        return "not a number";
+    if (ec == std::errc::result_out_of_range)
+        return "out of range";
+    if (ec != std::errc())
+        return "not a number";
+    return CheckFinite(value);
+}
+
+std::string CheckFinite(double value) { return std::isfinite(value) ? std::string() : "not a finite number"; }
+
+std::string CheckWhole(long long n, int lo, int hi)
+{
+    if (n < lo || n > hi)
+        return "outside " + std::to_string(lo) + " to " + std::to_string(hi);
+    return {};
+}
+
+std::string CheckSweeps(long long n) { return CheckWhole(n, 1, MaxSweeps); }
+
+std::string CheckJobs(long long n) { return CheckWhole(n, 1, MaxJobs); }
+
+std::string CheckWindow(long long lo, long long hi)
+{
+    if (lo < 1 || hi > 1000 || lo > hi)
+        return "needs 1 <= MIN <= MAX <= 1000";
+    return {};
+}
+
+std::string CheckDt(double value, float& dt)
+{
+    if (std::string why = CheckFinite(value); !why.empty())
+        return why;
+    const float single = float(value);
+    if (!(single > 0 && single <= 1))
+        return "outside (0, 1] ms";
+    dt = single;
+    return {};
+}
+
+std::string CheckCurrent(float current)
+{
+    // A value that rounds to a bound's single is that bound.
+    if (!(current >= CurrentFrom && current <= CurrentTo))
+        return "outside -1000 to 10000 pA";
+    return {};
+}
+
+std::string CheckCell(std::string_view name, const TCellType*& cell)
+{
+    const TCellType* found = FindCellType(name);
+    if (found == nullptr)
+        return "no such cell";
+    cell = found;
+    return {};
+}
+
+std::string CheckParam(std::string_view name, double value, TCellParams& p, bool& fixedB)
+{
+    if (std::string why = CheckFinite(value); !why.empty())
+        return why;
+    const struct {
+        const char* name;
+        float* field;
+    } fields[] = {{"C", &p.C}, {"k", &p.k}, {"vr", &p.vr}, {"vt", &p.vt}, {"vpeak", &p.vpeak},
+                  {"a", &p.a}, {"b", &p.b}, {"c", &p.c},   {"d", &p.d}};
+    for (const auto& f : fields) {
+        if (name != f.name)
+            continue;
+        const float single = float(value);
+        if (!std::isfinite(single))
+            return "out of range";
+        if (f.field == &p.C && !(single > 0))
+            return "C must be above 0";
+        *f.field = single;
+        if (f.field == &p.b)
+            fixedB = true;
+        return {};
+    }
+    return "unknown parameter (C, k, vr, vt, vpeak, a, b, c, d)";
+}
+
+std::string CheckFiCount(long long count)
+{
+    if (count > MaxFiCurrents)
+        return "more than " + std::to_string(MaxFiCurrents) + " currents";
+    return {};
+}
+
+std::string CheckFiRange(double from, double to, double step, TFiSpec& fi)
+{
+    if (std::string why = CheckCurrent(float(from)); !why.empty())
+        return why;
+    if (std::string why = CheckCurrent(float(to)); !why.empty())
+        return why;
+    if (!(from <= to && step > 0))
+        return "needs FROM <= TO and STEP > 0";
+    // A hair of slack so that TO itself is reached despite rounding.
+    const double count = std::floor((to - from) / step + 1e-9) + 1;
+    if (count > double(MaxFiCurrents))
+        return CheckFiCount(MaxFiCurrents + 1);
+    fi = {from, step, long(count)};
+    return {};
+}
+
+std::string ArgName(TArgStyle style, std::string_view name)
+{
+    return (style == TArgStyle::Option ? "--" : "") + std::string(name);
+}
+
+std::string NonFiniteReason(const TRunSpec& run, const std::string& where, double t, int sweep, TArgStyle style)
+{
+    const std::string dt = ArgName(style, "dt");
+    return std::string(run.Cell->Name) + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep "
+           + std::to_string(sweep) + ", " + dt + (style == TArgStyle::Option ? " " : "=") + Printf("%g", run.Dt)
+           + "); try a smaller " + dt + ", such as " + Printf("%g", double(run.Dt) / 4);
+}
