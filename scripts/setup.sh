@@ -29,6 +29,8 @@ PACKAGES=(
   libxdamage-dev strace valgrind
   # packaging and its checks: cpack's DEB generator, validators, lintian
   dpkg-dev file desktop-file-utils appstream lintian
+  # a one-node Slurm cluster for the job-array test of grid shards
+  slurm-wlm munge
 )
 
 if [ "${1:-}" = "--run" ]; then

@@ -36,6 +36,8 @@ public:
             return Int((long long)value);
         return Put(std::to_chars(Pos(), End(), value, std::chars_format::general, 17));
     }
+    // The shortest text that reads back to the same single.
+    TCsvWriter& Shortest(float value) { return Put(std::to_chars(Pos(), End(), value)); }
     TCsvWriter& Char(char c)
     {
         if (FUsed < FSize) // a row longer than the slack is a bug; it must not write past the buffer

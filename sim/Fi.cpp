@@ -10,9 +10,9 @@ namespace {
 // One current's run, a cycle at a time, so that several can be interleaved.
 class TFiLane {
 public:
-    TFiLane(const TRunSpec& run, float current) : R(run), Cycle(*run.Cell, run.Params, run.Dt, run.FixedB)
+    explicit TFiLane(const TRunSpec& run) : R(run), Cycle(*run.Cell, run.Params, run.Dt, run.FixedB)
     {
-        Row.Current = current;
+        Row.Current = run.Current;
     }
 
     bool Done() const { return Sweep > R.Sweeps || !Row.Finite; }
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    const TRunSpec& R;
+    TRunSpec R;
     TCellCycle Cycle;
     TFiRow Row;
     long OnCycles = 0;
@@ -66,18 +66,18 @@ private:
     }
 };
 
-using TCurrentAt = std::function<float(long)>;
+} // namespace
 
-void RunCurrents(const TRunSpec& run, const TCurrentAt& current, long first, long count, std::vector<TFiRow>& rows,
+void RunFiPoints(const TPointRun& point, long long first, long long count, std::vector<TFiRow>& rows,
                  const std::atomic<bool>& stop)
 {
     // A step is one long chain of dependent operations; stepping a few
-    // currents side by side lets the processor overlap their chains.
-    constexpr long Lanes = 4;
-    for (long at = first; at < first + count; at += Lanes) {
+    // points side by side lets the processor overlap their chains.
+    constexpr long long Lanes = 4;
+    for (long long at = first; at < first + count; at += Lanes) {
         std::vector<TFiLane> lanes;
-        for (long i = at; i < std::min(first + count, at + Lanes); ++i)
-            lanes.emplace_back(run, current(i));
+        for (long long i = at; i < std::min(first + count, at + Lanes); ++i)
+            lanes.emplace_back(point(i));
         for (long cycle = 0, busy = 1; busy; ++cycle) {
             // A stop is seen within a thousand cycles, not at the chunk's end.
             if (cycle % 1024 == 0 && stop.load(std::memory_order_relaxed))
@@ -97,43 +97,55 @@ void RunCurrents(const TRunSpec& run, const TCurrentAt& current, long first, lon
     }
 }
 
-bool RunCurve(const TRunSpec& run, long total, const TCurrentAt& current, int jobs,
-              const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
-              const TThreadStarter& start)
-{
-    TOrderedPool<TFiRow> pool(total, 32, PoolJobs(jobs));
-    // After a row that is not finite the rest of its chunk is missing: stop there.
-    bool finite = true;
-    const bool done = pool.Run(
-        [&](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
-            RunCurrents(run, current, long(first), long(count), rows, stop);
-        },
-        [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
-    return done || !finite;
-}
-
-} // namespace
-
 void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
                    const std::atomic<bool>& stop)
 {
-    RunCurrents(
-        run, [&](long i) { return fi.Current(i); }, first, count, rows, stop);
+    RunFiPoints(CurrentPoints(run, fi), first, count, rows, stop);
+}
+
+TPointRun CurrentPoints(const TRunSpec& run, const TFiSpec& fi)
+{
+    return [run, fi](long long i) {
+        TRunSpec r = run;
+        r.Current = fi.Current(long(i));
+        return r;
+    };
 }
 
 int PoolJobs(int jobs) { return jobs > 0 ? jobs : int(std::max(1u, std::thread::hardware_concurrency())); }
 
+bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
+               const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
+               const TThreadStarter& start)
+{
+    // Chunks small enough that every worker gets many (a short grid still
+    // spreads), large enough that handing them over costs nothing.
+    const int workers = PoolJobs(jobs);
+    const long long chunk = std::clamp<long long>((end - first) / (16LL * workers), 1, 32);
+    TOrderedPool<TFiRow> pool(end - first, chunk, workers);
+    // After a row that is not finite the rest of its chunk is missing: stop there.
+    bool finite = true;
+    const bool done =
+        pool.Run([&](long long at, long long count, std::vector<TFiRow>& rows,
+                     const std::atomic<bool>& stop) { RunFiPoints(point, first + at, count, rows, stop); },
+                 [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
+    return done || !finite;
+}
+
 bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,
                 const std::function<bool()>& keepGoing, const TThreadStarter& start)
 {
-    return RunCurve(
-        run, fi.Count, [&](long i) { return fi.Current(i); }, jobs, write, keepGoing, start);
+    return RunFiRows(CurrentPoints(run, fi), 0, fi.Count, jobs, write, keepGoing, start);
 }
 
 bool RunFiCurve(const TRunSpec& run, const std::vector<float>& currents, int jobs,
                 const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
                 const TThreadStarter& start)
 {
-    return RunCurve(
-        run, long(currents.size()), [&](long i) { return currents[size_t(i)]; }, jobs, write, keepGoing, start);
+    const TPointRun point = [&](long long i) {
+        TRunSpec r = run;
+        r.Current = currents[size_t(i)];
+        return r;
+    };
+    return RunFiRows(point, 0, (long long)currents.size(), jobs, write, keepGoing, start);
 }

@@ -28,10 +28,25 @@ struct TFiRow {
     double CvIsi() const { return std::sqrt(IsiM2 / double(Isis)) / MeanIsi; }
 };
 
-// The rows of currents first .. first + count - 1 of fi, appended to rows;
-// stops after a row that is not finite, or early once stop is set.
+// The run of point i of a set of points (a curve, a grid).
+using TPointRun = std::function<TRunSpec(long long i)>;
+// The points of fi: run at each of its currents.
+TPointRun CurrentPoints(const TRunSpec& run, const TFiSpec& fi);
+
+// The rows of points first .. first + count - 1, appended to rows; stops
+// after a row that is not finite, or early once stop is set.
+void RunFiPoints(const TPointRun& point, long long first, long long count, std::vector<TFiRow>& rows,
+                 const std::atomic<bool>& stop);
+// The same over the currents of fi.
 void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
                    const std::atomic<bool>& stop);
+
+// Hands the rows of points first .. end - 1 to write in order, on up to jobs
+// threads (0: one per core), until write returns false. Returns false when
+// write or keepGoing stopped it.
+bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
+               const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing = {},
+               const TThreadStarter& start = StartThread);
 
 // Hands each row to write, in order of current, on up to jobs threads (0:
 // one per core), until write returns false. Returns false when write or

@@ -84,25 +84,18 @@ std::string CheckParam(std::string_view name, double value, TCellParams& p, bool
 {
     if (std::string why = CheckFinite(value); !why.empty())
         return why;
-    const struct {
-        const char* name;
-        float* field;
-    } fields[] = {{"C", &p.C}, {"k", &p.k}, {"vr", &p.vr}, {"vt", &p.vt}, {"vpeak", &p.vpeak},
-                  {"a", &p.a}, {"b", &p.b}, {"c", &p.c},   {"d", &p.d}};
-    for (const auto& f : fields) {
-        if (name != f.name)
-            continue;
-        const float single = float(value);
-        if (!std::isfinite(single))
-            return "out of range";
-        if (f.field == &p.C && !(single > 0))
-            return "C must be above 0";
-        *f.field = single;
-        if (f.field == &p.b)
-            fixedB = true;
-        return {};
-    }
-    return "unknown parameter (C, k, vr, vt, vpeak, a, b, c, d)";
+    float* field = ParamField(p, name);
+    if (field == nullptr)
+        return "unknown parameter (C, k, vr, vt, vpeak, a, b, c, d)";
+    const float single = float(value);
+    if (!std::isfinite(single))
+        return "out of range";
+    if (field == &p.C && !(single > 0))
+        return "C must be above 0";
+    *field = single;
+    if (field == &p.b)
+        fixedB = true;
+    return {};
 }
 
 std::string CheckFiCount(long long count)
@@ -120,11 +113,10 @@ std::string CheckFiRange(double from, double to, double step, TFiSpec& fi)
         return why;
     if (!(from <= to && step > 0))
         return "needs FROM <= TO and STEP > 0";
-    // A hair of slack so that TO itself is reached despite rounding.
-    const double count = std::floor((to - from) / step + 1e-9) + 1;
-    if (count > double(MaxFiCurrents))
-        return CheckFiCount(MaxFiCurrents + 1);
-    fi = {from, step, long(count)};
+    const long count = AxisCount(from, to, step);
+    if (std::string why = CheckFiCount(count); !why.empty())
+        return why;
+    fi = {from, step, count};
     return {};
 }
 
@@ -139,4 +131,55 @@ std::string NonFiniteReason(const TRunSpec& run, const std::string& where, doubl
     return std::string(run.Cell->Name) + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep "
            + std::to_string(sweep) + ", " + dt + (style == TArgStyle::Option ? " " : "=") + Printf("%g", run.Dt)
            + "); try a smaller " + dt + ", such as " + Printf("%g", double(run.Dt) / 4);
+}
+
+std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGridSpec& grid,
+                          TGridAxis& axis)
+{
+    TCellParams probe{};
+    if (name != "current" && ParamField(probe, name) == nullptr)
+        return "unknown axis (current, C, k, vr, vt, vpeak, a, b, c, d)";
+    for (const TGridAxis& other : grid.Axes)
+        if (other.Name == name)
+            return "the axis " + std::string(name) + " is given twice";
+    if (grid.Axes.size() == size_t(MaxGridAxes))
+        return "more than " + std::to_string(MaxGridAxes) + " axes";
+    for (const double value : {from, to, step})
+        if (std::string why = CheckFinite(value); !why.empty())
+            return why;
+    if (!(step > 0))
+        return "needs STEP > 0";
+    if (!(from <= to))
+        return "empty axis: needs FROM <= TO";
+    const long count = AxisCount(from, to, step);
+    if (count > MaxGridPoints)
+        return "more than " + std::to_string(MaxGridPoints) + " points";
+    axis = {std::string(name), from, step, count};
+    return {};
+}
+
+std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std::vector<std::string>& params,
+                            long long& points, TArgStyle style)
+{
+    const float lo = float(axis.From), hi = float(axis.Value(axis.Count - 1));
+    if (axis.Name == "current") {
+        for (const float value : {lo, hi})
+            if (std::string why = CheckCurrent(value); !why.empty())
+                return why;
+        if (currentGiven)
+            return ArgName(style, "current") + " and a current axis both set the current";
+        return {};
+    }
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return "out of range";
+    if (axis.Name == "C" && !(lo > 0))
+        return "C must be above 0";
+    for (const std::string& param : params)
+        if (param == axis.Name)
+            return style == TArgStyle::Option ? "--param and --grid both set " + axis.Name
+                                              : "params and axes both set " + axis.Name;
+    points *= axis.Count;
+    if (points > MaxGridPoints)
+        return "more than " + std::to_string(MaxGridPoints) + " points in the grid";
+    return {};
 }

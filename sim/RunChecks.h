@@ -6,7 +6,9 @@
 // module "sweeps=0".
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "sim/Grid.h"
 #include "sim/RunSpec.h"
 
 inline constexpr int MaxSweeps = 1000;
@@ -40,6 +42,16 @@ std::string CheckFiCount(long long count);
 // or the module's keyword ("dt=1").
 enum class TArgStyle { Option, Keyword };
 std::string ArgName(TArgStyle style, std::string_view name);
+
+// One axis of a grid, NAME from FROM to TO by STEP, after the axes before
+// it; into axis.
+std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGridSpec& grid,
+                          TGridAxis& axis);
+// The axis's values against the cell's ranges, once every axis is known:
+// the current's range, a parameter's, and the grid's size so far in points.
+// currentGiven and params are what else sets the same values.
+std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std::vector<std::string>& params,
+                            long long& points, TArgStyle style);
 
 // One line that says where a run broke down and what to try instead, without
 // the program's name.

@@ -61,19 +61,56 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
     return w.Flush() ? 0 : WriteError(w, message);
 }
 
-int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
-               const TThreadStarter& start)
+namespace {
+
+// shortest: the axis values as the shortest text of their single; else as %.9g.
+int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, bool shortest, int jobs,
+              TCsvWriter& w, std::string& message, const TThreadStarter& start)
 {
-    w.Text("current_pA,spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi\n");
+    if (header) {
+        for (const TGridAxis& axis : grid.Axes)
+            w.Text(AxisColumn(axis)).Char(',');
+        w.Text("spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi\n");
+    }
+    long long first, end;
+    ShardRange(grid.Points(), shard, first, end);
+    // The writer walks the points in order beside the pool: it names each
+    // row's point without the row carrying it.
+    std::vector<long> at(grid.Axes.size());
+    for (long long i = first, k = long(grid.Axes.size()) - 1; k >= 0; --k) {
+        at[size_t(k)] = long(i % grid.Axes[size_t(k)].Count);
+        i /= grid.Axes[size_t(k)].Count;
+    }
+    const auto values = [&] {
+        std::string text;
+        for (size_t k = 0; k < at.size(); ++k) {
+            const double value = float(grid.Axes[k].Value(at[k]));
+            const bool current = grid.Axes[k].Name == "current";
+            text += (k > 0 ? ", " : "") + (current ? Printf("%.9g pA", value) : grid.Axes[k].Name + "=" + Printf("%.9g", value));
+        }
+        return text;
+    };
+    const auto next = [&] {
+        for (size_t k = at.size(); k-- > 0;) {
+            if (++at[k] < grid.Axes[k].Count)
+                return;
+            at[k] = 0;
+        }
+    };
     std::string failure;
-    const bool written = RunFiCurve(
-        run, fi, jobs,
+    const bool written = RunFiRows(
+        [&base, &grid](long long i) { return GridPoint(base, grid, i); }, first, end, jobs,
         [&](const TFiRow& row) {
             if (!row.Finite) {
-                failure = NonFiniteMessage(run, Printf(" at %.9g pA", row.Current), row.FailT, row.FailSweep);
+                failure = NonFiniteMessage(base, " at " + values(), row.FailT, row.FailSweep);
                 return false;
             }
-            w.G9(row.Current).Char(',').Int(row.Spikes).Char(',');
+            for (size_t k = 0; k < at.size(); ++k) {
+                const float value = float(grid.Axes[k].Value(at[k]));
+                (shortest ? w.Shortest(value) : w.G9(value)).Char(',');
+            }
+            next();
+            w.Int(row.Spikes).Char(',');
             const auto optional = [&](bool has, double value, char end) {
                 if (has)
                     w.G9(value);
@@ -94,4 +131,20 @@ int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, 
     if (!written || !w.Flush())
         return WriteError(w, message);
     return 0;
+}
+
+} // namespace
+
+int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
+                 std::string& message, const TThreadStarter& start)
+{
+    return WriteGrid(base, grid, shard, header, true, jobs, w, message, start);
+}
+
+int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
+               std::string& message, const TThreadStarter& start)
+{
+    // The one-axis grid over the current.
+    const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
+    return WriteGrid(run, grid, shard, header, false, jobs, w, message, start);
 }

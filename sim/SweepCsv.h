@@ -9,6 +9,7 @@
 #include "sim/CsvWriter.h"
 #include "sim/Cycle.h"
 #include "sim/Fi.h"
+#include "sim/Grid.h"
 
 enum class TRunRows { Cycles, Spikes };
 
@@ -17,7 +18,13 @@ enum class TRunRows { Cycles, Spikes };
 int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& message,
                 std::vector<TCycleRecord>* lastSweep = nullptr);
 
+// One row per point of the shard of grid: the axis values, then the F-I
+// columns; the header (when asked) names the axes. The same bytes for any
+// jobs, and the shards' outputs joined in order are the whole grid's.
+int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
+                 std::string& message, const TThreadStarter& start = StartThread);
+
 // One row per current of fi, on jobs threads (0: one per core); the same
 // bytes for any jobs.
-int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
-               const TThreadStarter& start = StartThread);
+int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
+               std::string& message, const TThreadStarter& start = StartThread);

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "sim/Grid.h"
 #include "sim/RunChecks.h"
 #include "sweep/SweepTool.h"
 
@@ -15,6 +17,7 @@ namespace {
 // The current slider's range, kept for the window's replay.
 constexpr float SliderFrom = 1e-6f;
 constexpr float SliderTo = 70.0f;
+constexpr long long MaxShards = 1000000;
 
 enum TOptionId {
     optHelp = 'h',
@@ -30,6 +33,9 @@ enum TOptionId {
     optFi,
     optJobs,
     optPlot,
+    optGrid,
+    optShard,
+    optNoHeader,
 };
 
 const option LongOptions[] = {
@@ -46,6 +52,9 @@ const option LongOptions[] = {
     {"fi", required_argument, nullptr, optFi},
     {"jobs", required_argument, nullptr, optJobs},
     {"plot", required_argument, nullptr, optPlot},
+    {"grid", required_argument, nullptr, optGrid},
+    {"shard", required_argument, nullptr, optShard},
+    {"no-header", no_argument, nullptr, optNoHeader},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -127,6 +136,9 @@ private:
     TSweepOptions& O;
     std::string CurrentText;
     std::vector<std::string> ParamTexts;
+    std::vector<std::string> GridTexts;
+    bool ShardGiven = false;
+    bool SpikesGiven = false;
     bool CellChosen = false;
 
     std::string Current(std::string_view text);
@@ -137,6 +149,10 @@ private:
     std::string Fi(std::string_view text);
     std::string Jobs(std::string_view text);
     std::string Param(std::string_view text);
+    std::string Grid(std::string_view text);
+    std::string Shard(std::string_view text);
+    std::string SlurmShard();
+    std::string CheckGrid() const;
     std::string CheckCurrent(int id, std::string_view text, float value) const;
 };
 
@@ -157,8 +173,14 @@ std::string TParser::Option(int id, std::string_view value)
     case optCell: return Cell(value);
     case optParam: ParamTexts.emplace_back(value); return {};
     case optDt: return Dt(value);
-    case optSpikes: O.Output = TSweepOutput::Spikes; return {};
+    case optSpikes:
+        O.Output = TSweepOutput::Spikes;
+        SpikesGiven = true;
+        return {};
     case optFi: return Fi(value);
+    case optGrid: return Grid(value);
+    case optShard: return Shard(value);
+    case optNoHeader: O.NoHeader = true; return {};
     case optPlot:
         if (value.empty())
             return Bad(optPlot, value, "needs a file name");
@@ -257,6 +279,84 @@ std::string TParser::Param(std::string_view text)
     return {};
 }
 
+// NAME=FROM:TO:STEP; the values are checked once the cell is known.
+std::string TParser::Grid(std::string_view text)
+{
+    const auto eq = text.find('=');
+    const std::string_view name = text.substr(0, eq), range = eq == text.npos ? "" : text.substr(eq + 1);
+    const auto c1 = range.find(':'), c2 = c1 == range.npos ? range.npos : range.find(':', c1 + 1);
+    double from, to, step;
+    if (eq == text.npos || c2 == range.npos || !ParseNumber(range.substr(0, c1), from).empty()
+        || !ParseNumber(range.substr(c1 + 1, c2 - c1 - 1), to).empty()
+        || !ParseNumber(range.substr(c2 + 1), step).empty())
+        return Bad(optGrid, text, "expected NAME=FROM:TO:STEP");
+    TGridAxis axis;
+    if (std::string why = CheckGridAxis(name, from, to, step, O.Grid, axis); !why.empty())
+        return Bad(optGrid, text, why);
+    O.Grid.Axes.push_back(axis);
+    GridTexts.emplace_back(text);
+    O.Output = TSweepOutput::Grid;
+    return {};
+}
+
+// The grid's values against the cell's rules: the same ranges as --current
+// and --param.
+std::string TParser::CheckGrid() const
+{
+    std::vector<std::string> params;
+    for (const std::string& param : ParamTexts)
+        params.push_back(param.substr(0, param.find('=')));
+    long long points = 1;
+    for (size_t i = 0; i < O.Grid.Axes.size(); ++i)
+        if (std::string why = CheckGridValues(O.Grid.Axes[i], !CurrentText.empty(), params, points, TArgStyle::Option);
+            !why.empty())
+            return Bad(optGrid, GridTexts[i], why);
+    return {};
+}
+
+std::string TParser::Shard(std::string_view text)
+{
+    if (text == "slurm")
+        return SlurmShard();
+    const auto slash = text.find('/');
+    long long k, n;
+    if (slash == text.npos || ParseWhole(text.substr(0, slash), k) != std::errc()
+        || ParseWhole(text.substr(slash + 1), n) != std::errc())
+        return Bad(optShard, text, "expected K/N or slurm");
+    if (!(k >= 1 && k <= n && n <= MaxShards))
+        return Bad(optShard, text, "needs 1 <= K <= N <= " + std::to_string(MaxShards));
+    O.Shard = {k, n};
+    ShardGiven = true;
+    return {};
+}
+
+// A Slurm array task's place: its id counted from the array's first id, in
+// steps of the array's step (1 unless set), among SLURM_ARRAY_TASK_COUNT.
+std::string TParser::SlurmShard()
+{
+    long long values[4] = {0, 0, 0, 1};
+    const char* names[4] = {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT",
+                            "SLURM_ARRAY_TASK_STEP"};
+    for (int i = 0; i < 4; ++i) {
+        const char* text = std::getenv(names[i]);
+        if (text == nullptr && i == 3)
+            break;
+        if (text == nullptr)
+            return "zandor-sweep: --shard slurm: " + std::string(names[i])
+                   + " is not set (run it as a task of a Slurm job array, sbatch --array)";
+        if (ParseWhole(std::string_view(text), values[i]) != std::errc() || values[i] < 0)
+            return "zandor-sweep: --shard slurm: " + std::string(names[i]) + " is " + Quote(text)
+                   + ", not a whole number";
+    }
+    const auto [id, min, count, step] = values;
+    if (step < 1 || id < min || (id - min) % step != 0 || (id - min) / step >= count || count > MaxShards)
+        return "zandor-sweep: --shard slurm: task " + std::to_string(id) + " is not one of " + std::to_string(count)
+               + " tasks from " + std::to_string(min) + " in steps of " + std::to_string(step);
+    O.Shard = {(id - min) / step + 1, count};
+    ShardGiven = true;
+    return {};
+}
+
 std::string TParser::Finish()
 {
     O.Params = O.Cell->Params; // the parameters follow the cell, whatever the order given
@@ -268,6 +368,18 @@ std::string TParser::Finish()
             return error;
     if (O.Output == TSweepOutput::Fi && !O.PlotFile.empty())
         return "zandor-sweep: --plot draws one run; it does not go with --fi";
+    if (!O.Grid.Axes.empty()) {
+        if (O.Fi.Count > 0 || SpikesGiven)
+            return "zandor-sweep: --grid runs its own points; it does not go with --fi or --spikes";
+        O.Output = TSweepOutput::Grid;
+        if (std::string error = CheckGrid(); !error.empty())
+            return error;
+        if (!O.PlotFile.empty() && O.Grid.Axes.size() != 2)
+            return "zandor-sweep: --plot draws a grid of two axes as a heat map; this one has "
+                   + std::to_string(O.Grid.Axes.size());
+    }
+    if (ShardGiven && O.Output != TSweepOutput::Grid && O.Output != TSweepOutput::Fi)
+        return "zandor-sweep: --shard splits the points of --grid or --fi";
     return {};
 }
 

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "sim/Cycle.h"
+#include "sim/Grid.h"
 #include "sim/RunSpec.h"
 
-enum class TSweepOutput { Rows, Spikes, Fi };
+enum class TSweepOutput { Rows, Spikes, Fi, Grid };
 
 // The run, and what the command line asks of it.
 struct TSweepOptions : TRunSpec {
@@ -16,6 +17,9 @@ struct TSweepOptions : TRunSpec {
 
     TSweepOutput Output = TSweepOutput::Rows;
     TFiSpec Fi;
+    TGridSpec Grid;
+    TShard Shard;
+    bool NoHeader = false;
     int Jobs = 0; // 0: one per core
     std::string PlotFile;
     // Any option beyond the window's replay: --current takes the whole

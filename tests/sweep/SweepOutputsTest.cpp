@@ -223,7 +223,11 @@ private:
 TEST(SweepOutputs, WriteErrorStopsAtTheFirstFailedWriteWithExit1)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--sweeps", "1000"}, {"--help"}, {"--list-cells"}, {"--fi", "-1000:10000:1"}}) {
+             {"--sweeps", "1000"},
+             {"--help"},
+             {"--list-cells"},
+             {"--fi", "-1000:10000:1"},
+             {"--grid", "current=-1000:10000:1", "--grid", "d=0:1000:1"}}) {
         TFullBuf buf(100);
         std::ostream out(&buf);
         std::ostringstream err;

@@ -1,0 +1,57 @@
+#include "sim/Grid.h"
+
+#include <cmath>
+
+long long TGridSpec::Points() const
+{
+    long long n = 1;
+    for (const TGridAxis& a : Axes)
+        n *= a.Count;
+    return n;
+}
+
+float* ParamField(TCellParams& p, std::string_view name)
+{
+    const struct {
+        const char* name;
+        float* field;
+    } fields[] = {{"C", &p.C}, {"k", &p.k}, {"vr", &p.vr}, {"vt", &p.vt}, {"vpeak", &p.vpeak},
+                  {"a", &p.a}, {"b", &p.b}, {"c", &p.c},   {"d", &p.d}};
+    for (const auto& f : fields)
+        if (name == f.name)
+            return f.field;
+    return nullptr;
+}
+
+long AxisCount(double from, double to, double step)
+{
+    if (!(from <= to && step > 0))
+        return 0;
+    const double n = std::floor((to - from) / step + 1e-9) + 1;
+    return n > double(MaxGridPoints) ? long(MaxGridPoints) + 1 : long(n);
+}
+
+TRunSpec GridPoint(const TRunSpec& base, const TGridSpec& grid, long long index)
+{
+    TRunSpec run = base;
+    for (auto a = grid.Axes.rbegin(); a != grid.Axes.rend(); ++a) {
+        const float value = float(a->Value(long(index % a->Count)));
+        index /= a->Count;
+        if (a->Name == "current") {
+            run.Current = value;
+        } else {
+            *ParamField(run.Params, a->Name) = value;
+            run.FixedB = run.FixedB || a->Name == "b";
+        }
+    }
+    return run;
+}
+
+void ShardRange(long long total, TShard shard, long long& first, long long& end)
+{
+    // total <= 1e8 and N <= 1e6: the products stay far inside 64 bits.
+    first = (shard.K - 1) * total / shard.N;
+    end = shard.K * total / shard.N;
+}
+
+std::string AxisColumn(const TGridAxis& axis) { return axis.Name == "current" ? "current_pA" : axis.Name; }

@@ -1,0 +1,48 @@
+#pragma once
+// Parameter grids: up to three axes over the current or a cell parameter,
+// every point run as one F-I row (spikes in the window, rate, latency, ISI
+// statistics). Points are numbered in grid order, last axis fastest; a shard
+// is a contiguous slice of that order, so the shards' outputs joined in
+// order are the whole grid's.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/RunSpec.h"
+
+struct TGridAxis {
+    std::string Name; // "current" or a parameter: C, k, vr, vt, vpeak, a, b, c, d
+    double From = 0, Step = 1;
+    long Count = 1;
+    // From the integer i, so that no rounding accumulates along the axis.
+    double Value(long i) const { return From + double(i) * Step; }
+};
+
+struct TGridSpec {
+    std::vector<TGridAxis> Axes;
+    long long Points() const;
+};
+
+// The K-th of N slices (1 <= K <= N).
+struct TShard {
+    long long K = 1, N = 1;
+};
+
+constexpr int MaxGridAxes = 3;
+constexpr long long MaxGridPoints = 100'000'000;
+
+// The parameter field a name stands for; null when none does.
+float* ParamField(TCellParams& params, std::string_view name);
+
+// The number of values FROM, FROM + STEP, ... up to TO, with a hair of slack
+// so that TO itself is reached despite rounding; 0 when TO < FROM or STEP <= 0.
+long AxisCount(double from, double to, double step);
+
+// The run of point index of the grid over base.
+TRunSpec GridPoint(const TRunSpec& base, const TGridSpec& grid, long long index);
+
+// Points [first, end) of the shard: contiguous, sizes differing by at most one.
+void ShardRange(long long total, TShard shard, long long& first, long long& end);
+
+// The column name of an axis: current_pA for the current, else the parameter.
+std::string AxisColumn(const TGridAxis& axis);

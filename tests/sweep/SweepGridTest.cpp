@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "tests/sweep/SweepRunTest.h"
+
+namespace {
+
+const std::vector<std::string> TwoAxes{"--cell", "IB", "--grid", "a=0.01:0.03:0.005", "--grid", "current=300:900:150"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more)
+{
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(SweepGrid, PointsInGridOrderWithValuesThatReadBackExactly)
+{
+    const TToolRun r = RunSweep(TwoAxes);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 1u + 5 * 5);
+    EXPECT_EQ(lines[0], "a,current_pA,spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi");
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const auto f = SplitFields(lines[size_t(1 + 5 * i + j)]);
+            ASSERT_EQ(f.size(), 7u);
+            // From the integer index, as the model's single: no drift along the axis.
+            EXPECT_EQ(std::strtof(f[0].c_str(), nullptr), float(0.01 + i * 0.005)) << f[0];
+            EXPECT_EQ(std::strtof(f[1].c_str(), nullptr), float(300 + j * 150.0)) << f[1];
+            // Each point is the F-I row of its own run.
+            const TToolRun one = RunSweep({"--cell", "IB", "--param", "a=" + f[0], "--fi", f[1] + ":" + f[1] + ":1"});
+            EXPECT_EQ(SplitFields(SplitLines(one.out).at(1)), (std::vector<std::string>{f[1], f[2], f[3], f[4], f[5], f[6]}));
+        }
+}
+
+TEST(SweepGrid, ShardsJoinIntoTheWholeGridForAnyJobs)
+{
+    const std::string whole = RunSweep(TwoAxes).out;
+    EXPECT_EQ(RunSweep(With(TwoAxes, {"--jobs", "1"})).out, whole);
+    EXPECT_EQ(RunSweep(With(TwoAxes, {"--jobs", "7"})).out, whole);
+    for (const int n : {1, 2, 3, 7, 25, 40}) {
+        std::string joined;
+        for (int k = 1; k <= n; ++k) {
+            const TToolRun r = RunSweep(With(TwoAxes, {"--shard", std::to_string(k) + "/" + std::to_string(n), "--jobs", "2"}));
+            ASSERT_EQ(r.code, 0) << r.err;
+            joined += r.out;
+        }
+        EXPECT_EQ(joined, whole) << n << " shards";
+    }
+    const auto lines = SplitLines(RunSweep(With(TwoAxes, {"--no-header", "--shard", "1/2"})).out);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0].substr(0, 9), "0.01,300,");
+}
+
+TEST(SweepGrid, FiIsTheGridOfOneCurrentAxisAndShardsToo)
+{
+    const std::vector<std::string> fi{"--cell", "CH", "--fi", "0:400:25"};
+    const std::string whole = RunSweep(fi).out;
+    EXPECT_EQ(RunSweep({"--cell", "CH", "--grid", "current=0:400:25"}).out, whole);
+    EXPECT_EQ(RunSweep(With(fi, {"--shard", "1/2"})).out + RunSweep(With(fi, {"--shard", "2/2"})).out, whole);
+}
+
+class SlurmEnvironment : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const char* name :
+             {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_STEP"})
+            unsetenv(name);
+    }
+    static void Set(const std::map<std::string, std::string>& values)
+    {
+        for (const auto& [name, value] : values)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+};
+
+TEST_F(SlurmEnvironment, TheArrayTaskPicksItsShard)
+{
+    const struct {
+        std::map<std::string, std::string> env;
+        long long k, n;
+    } cases[] = {
+        {{{"SLURM_ARRAY_TASK_ID", "0"}, {"SLURM_ARRAY_TASK_MIN", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}}, 1, 4},
+        {{{"SLURM_ARRAY_TASK_ID", "8"}, {"SLURM_ARRAY_TASK_MIN", "5"}, {"SLURM_ARRAY_TASK_COUNT", "4"}}, 4, 4},
+        {{{"SLURM_ARRAY_TASK_ID", "6"},
+          {"SLURM_ARRAY_TASK_MIN", "0"},
+          {"SLURM_ARRAY_TASK_COUNT", "4"},
+          {"SLURM_ARRAY_TASK_STEP", "2"}},
+         4,
+         4},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        Set(c.env);
+        TSweepOptions o;
+        ASSERT_EQ(ParseSweepOptions({"--grid", "a=0.01:0.02:0.01", "--shard", "slurm"}, o), "");
+        EXPECT_EQ(o.Shard.K, c.k);
+        EXPECT_EQ(o.Shard.N, c.n);
+    }
+}
+
+TEST_F(SlurmEnvironment, AMissingOrStrayVariableIsOneLineAndExit2)
+{
+    const struct {
+        std::map<std::string, std::string> env;
+        const char* mentions;
+    } cases[] = {
+        {{}, "SLURM_ARRAY_TASK_ID is not set"},
+        {{{"SLURM_ARRAY_TASK_ID", "1"}, {"SLURM_ARRAY_TASK_MIN", "0"}}, "SLURM_ARRAY_TASK_COUNT is not set"},
+        {{{"SLURM_ARRAY_TASK_ID", "x"}, {"SLURM_ARRAY_TASK_MIN", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+         "SLURM_ARRAY_TASK_ID is 'x'"},
+        {{{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+         "task 4 is not one of 4"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        Set(c.env);
+        const TToolRun r = RunSweep({"--grid", "a=0.01:0.02:0.01", "--shard", "slurm"});
+        EXPECT_EQ(r.code, 2) << c.mentions;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(SweepGrid, BadGridsAreRefusedWithOneLineAndExit2)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string mentions;
+    } cases[] = {
+        {{"--grid", "a=0.05:0.01:0.01"}, "empty axis"},
+        {{"--grid", "a=0.01:0.05:0"}, "STEP > 0"},
+        {{"--grid", "a=0.01:0.05:-0.01"}, "STEP > 0"},
+        {{"--grid", "a=0:1:1e-9"}, "more than 100000000 points"},
+        {{"--grid", "a=0:1:1e-5", "--grid", "d=0:1:1e-3"}, "more than 100000000 points in the grid"},
+        {{"--grid", "tau=0:1:0.5"}, "unknown axis"},
+        {{"--grid", "a=0:1"}, "NAME=FROM:TO:STEP"},
+        {{"--grid", "a"}, "NAME=FROM:TO:STEP"},
+        {{"--grid", "a=0:1:1", "--grid", "a=0:2:1"}, "given twice"},
+        {{"--grid", "a=0:1:1", "--grid", "b=0:1:1", "--grid", "c=0:1:1", "--grid", "d=0:1:1"}, "more than 3 axes"},
+        {{"--grid", "C=0:100:50"}, "C must be above 0"},
+        {{"--grid", "current=0:20000:1000"}, "-1000 to 10000"},
+        {{"--grid", "current=0:100:50", "--current", "5"}, "both set the current"},
+        {{"--grid", "a=0:1:1", "--param", "a=0.5"}, "both set a"},
+        {{"--grid", "a=0:1:1", "--fi", "0:1:1"}, "--grid runs its own points"},
+        {{"--grid", "a=0:1:1", "--spikes"}, "--grid runs its own points"},
+        {{"--grid", "a=0:1:1", "--plot", "x.png"}, "heat map"},
+        {{"--grid", "a=0:1:1", "--shard", "0/3"}, "1 <= K <= N"},
+        {{"--grid", "a=0:1:1", "--shard", "4/3"}, "1 <= K <= N"},
+        {{"--grid", "a=0:1:1", "--shard", "1/3000000"}, "1 <= K <= N"},
+        {{"--grid", "a=0:1:1", "--shard", "one"}, "K/N or slurm"},
+        {{"--shard", "1/2"}, "--shard splits the points"},
+    };
+    for (const auto& c : cases) {
+        const TToolRun r = RunSweep(c.args);
+        EXPECT_EQ(r.code, 2) << c.mentions;
+        EXPECT_EQ(r.out, "") << c.mentions;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+} // namespace
