@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
 #include "python/Args.h"
 #include "sim/Fi.h"
+#include "sim/Grid.h"
 #include "sim/Run.h"
 #include "sim/RunChecks.h"
 
@@ -189,18 +191,48 @@ py::dict Spikes(const TRunArgs& args)
     return d;
 }
 
-py::dict Fi(py::object currents, const TRunArgs& args, py::object jobs)
+// The F-I columns of rows, NaN where the tool leaves a field empty, after
+// the axis columns already in d.
+void FiColumns(const std::vector<TFiRow>& rows, py::dict& d)
 {
-    const std::vector<float> list = Currents(currents);
-    const TRunSpec run = MakeRun(args);
-    const int workers = Jobs(jobs);
+    const size_t n = rows.size();
+    py::array_t<int64_t> spikes(n);
+    py::array_t<double> rate(n), first(n), isi(n), cv(n);
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    for (size_t i = 0; i < n; ++i) {
+        const TFiRow& r = rows[i];
+        spikes.mutable_data()[i] = r.Spikes;
+        rate.mutable_data()[i] = r.OnMs > 0 ? r.RateHz() : NaN;
+        first.mutable_data()[i] = r.Spikes > 0 ? r.FirstMs : NaN;
+        isi.mutable_data()[i] = r.Isis > 0 ? r.MeanIsi : NaN;
+        cv.mutable_data()[i] = r.Isis > 1 ? r.CvIsi() : NaN;
+    }
+    d["spikes"] = spikes;
+    d["rate_hz"] = rate;
+    d["first_spike_ms"] = first;
+    d["mean_isi_ms"] = isi;
+    d["cv_isi"] = cv;
+}
+
+// Points computed on the core's pool without the GIL, in order; a Ctrl-C
+// or a state that is not finite raises. where(i) names point i.
+std::vector<TFiRow> FiRows(const TRunSpec& run, const TPointRun& point, long long count, int jobs,
+                           const std::function<std::string(long long)>& where)
+{
+    // Each row is kept, then copied into the arrays.
+    constexpr double RowBytes = sizeof(TFiRow) + 3 * 4 + 5 * 8;
+    if (double(count) * RowBytes > double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE))) {
+        PyErr_SetString(PyExc_MemoryError,
+                        (std::to_string(count) + " points do not fit in memory; ask for fewer").c_str());
+        throw py::error_already_set();
+    }
     std::vector<TFiRow> rows;
-    rows.reserve(list.size());
+    rows.reserve(size_t(count));
     TInterrupt interrupt;
     {
         py::gil_scoped_release release;
-        RunFiCurve(
-            run, list, workers,
+        RunFiRows(
+            point, 0, count, jobs,
             [&](const TFiRow& row) {
                 rows.push_back(row);
                 return row.Finite;
@@ -208,33 +240,92 @@ py::dict Fi(py::object currents, const TRunArgs& args, py::object jobs)
             [&] { return interrupt.KeepGoing(); });
     }
     interrupt.Rethrow();
-    if (!rows.empty() && !rows.back().Finite) {
-        char where[64];
-        std::snprintf(where, sizeof where, " at %.9g pA", double(rows.back().Current));
-        ThrowNonFinite(run, where, rows.back().FailT, rows.back().FailSweep);
-    }
-    const size_t n = rows.size();
-    py::array_t<float> current(n);
-    py::array_t<int64_t> spikes(n);
-    py::array_t<double> rate(n), first(n), isi(n), cv(n);
-    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    for (size_t i = 0; i < n; ++i) {
-        // NaN where the tool leaves the field empty.
-        const TFiRow& r = rows[i];
-        current.mutable_data()[i] = r.Current;
-        spikes.mutable_data()[i] = r.Spikes;
-        rate.mutable_data()[i] = r.OnMs > 0 ? r.RateHz() : NaN;
-        first.mutable_data()[i] = r.Spikes > 0 ? r.FirstMs : NaN;
-        isi.mutable_data()[i] = r.Isis > 0 ? r.MeanIsi : NaN;
-        cv.mutable_data()[i] = r.Isis > 1 ? r.CvIsi() : NaN;
-    }
+    if (!rows.empty() && !rows.back().Finite)
+        ThrowNonFinite(run, " at " + where((long long)rows.size() - 1), rows.back().FailT, rows.back().FailSweep);
+    return rows;
+}
+
+py::dict Fi(py::object currents, const TRunArgs& args, py::object jobs)
+{
+    const std::vector<float> list = Currents(currents);
+    const TRunSpec run = MakeRun(args);
+    const TGridSpec axis{{{"current", 0, 1, long(list.size())}}};
+    const std::vector<TFiRow> rows = FiRows(
+        run,
+        [&](long long i) {
+            TRunSpec r = run;
+            r.Current = list[size_t(i)];
+            return r;
+        },
+        (long long)list.size(), Jobs(jobs), [&](long long i) { return PointText(axis, {list[size_t(i)]}); });
     py::dict d;
+    py::array_t<float> current(py::ssize_t(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        current.mutable_data()[i] = rows[i].Current;
     d["current_pA"] = current;
-    d["spikes"] = spikes;
-    d["rate_hz"] = rate;
-    d["first_spike_ms"] = first;
-    d["mean_isi_ms"] = isi;
-    d["cv_isi"] = cv;
+    FiColumns(rows, d);
+    return d;
+}
+
+py::dict Grid(py::handle axes, const TRunArgs& args, py::object jobs)
+{
+    if (!py::isinstance<py::dict>(axes))
+        ThrowType(Subject("axes", axes), "expected a dict of NAME: (FROM, TO, STEP)");
+    TGridSpec grid;
+    std::vector<std::string> subjects;
+    for (const auto& [name, range] : axes.cast<py::dict>()) {
+        const std::string keyword = "axes[" + py::repr(name).cast<std::string>() + "]";
+        const std::string subject = Subject(keyword, range);
+        TGridAxis axis;
+        if (!py::isinstance<py::str>(name))
+            ThrowType(subject, CheckGridAxis({}, 0, 0, 1, grid, axis));
+        if (!py::isinstance<py::sequence>(range) || py::isinstance<py::str>(range) || py::len(range) != 3)
+            ThrowType(subject, "expected (FROM, TO, STEP)");
+        double v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = Number(keyword, range[py::int_(i)]);
+        if (std::string why = CheckGridAxis(name.cast<std::string>(), v[0], v[1], v[2], grid, axis); !why.empty())
+            ThrowValue(subject, why);
+        grid.Axes.push_back(axis);
+        subjects.push_back(subject);
+    }
+    const bool currentGiven = !args.Current.is_none();
+    TRunArgs base = args;
+    if (!currentGiven)
+        base.Current = py::float_(70.0);
+    const TRunSpec run = MakeRun(base);
+    std::vector<std::string> params;
+    if (!args.Params.is_none())
+        for (const auto& item : args.Params.cast<py::dict>())
+            params.push_back(item.first.cast<std::string>());
+    long long points = 1;
+    for (size_t i = 0; i < grid.Axes.size(); ++i)
+        if (std::string why = CheckGridValues(grid.Axes[i], currentGiven, params, points, TArgStyle::Keyword);
+            !why.empty())
+            ThrowValue(subjects[i], why);
+
+    // The value of axis k at point index: the last axis runs fastest.
+    const auto valueAt = [&](long long index, size_t k) {
+        for (size_t j = grid.Axes.size() - 1; j > k; --j)
+            index /= grid.Axes[j].Count;
+        return float(grid.Axes[k].Value(long(index % grid.Axes[k].Count)));
+    };
+    const std::vector<TFiRow> rows = FiRows(
+        run, [&](long long i) { return GridPoint(run, grid, i); }, grid.Points(), Jobs(jobs),
+        [&](long long i) {
+            std::vector<double> point;
+            for (size_t k = 0; k < grid.Axes.size(); ++k)
+                point.push_back(valueAt(i, k));
+            return PointText(grid, point);
+        });
+    py::dict d;
+    for (size_t k = 0; k < grid.Axes.size(); ++k) {
+        py::array_t<float> values(py::ssize_t(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i)
+            values.mutable_data()[i] = valueAt((long long)i, k);
+        d[AxisColumn(grid.Axes[k]).c_str()] = values;
+    }
+    FiColumns(rows, d);
     return d;
 }
 
@@ -302,7 +393,8 @@ PYBIND11_MODULE(zandor, m)
         "cells    the cell types and their parameters\n"
         "run      one row per cycle\n"
         "spikes   one row per spike\n"
-        "fi       one row per current: the F-I curve\n";
+        "fi       one row per current: the F-I curve\n"
+        "grid     one row per point of a grid over the current and the parameters\n";
     m.attr("__version__") = ZANDOR_VERSION;
 
     m.def("cells", &Cells,
@@ -433,5 +525,50 @@ PYBIND11_MODULE(zandor, m)
         "--------\n"
         ">>> f = zandor.fi(range(0, 500, 50), cell='IB')\n"
         ">>> f['rate_hz']\n"
+        "array([...])\n");
+
+    m.def(
+        "grid",
+        [](py::object axes, py::object cell, py::object jobs, py::object current, py::object window, py::object sweeps,
+           py::object dt,
+           py::object params) { return Grid(axes, Args(cell, current, window, sweeps, dt, params), jobs); },
+        py::arg("axes"), py::arg("cell") = "RS", py::arg("jobs") = py::none(), py::arg("current") = py::none(),
+        py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
+        py::arg("params") = py::none(),
+        "grid(axes, cell='RS', jobs=None, current=None, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
+        "\n"
+        "F-I statistics over a grid of the current and the cell's parameters.\n"
+        "\n"
+        "Every point is run from the cell's start state on the tool's worker\n"
+        "pool. The rows of ``zandor-sweep --grid``, in grid order (the last axis\n"
+        "fastest), the same for any number of jobs.\n"
+        "\n"
+        "Parameters\n"
+        "----------\n"
+        "axes : dict of str to (float, float, float)\n"
+        "    Up to three axes, in order: NAME: (FROM, TO, STEP), NAME 'current'\n"
+        "    or a parameter params takes. The values are FROM + i * STEP up to\n"
+        "    TO, each rounded to a single; at most 100000000 points.\n"
+        "cell : str, default 'RS'\n"
+        "    The cell type, by its name in cells().\n"
+        "jobs : int, optional\n"
+        "    Points simulated in parallel, 1 to 1024; None for one per core.\n"
+        "current : float, optional\n"
+        "    The current where no axis sets it (70.0 when not given).\n"
+        "window, sweeps, dt, params\n"
+        "    As for run(); params may not set a parameter an axis sets.\n"
+        "\n"
+        "Returns\n"
+        "-------\n"
+        "dict of numpy.ndarray\n"
+        "    One element per point: each axis's value (float32, named\n"
+        "    ``current_pA`` for the current, else as the parameter), then the\n"
+        "    columns of fi() from ``spikes`` on.\n"
+        "\n" ZANDOR_RUN_RAISES
+        "\n"
+        "Examples\n"
+        "--------\n"
+        ">>> g = zandor.grid({'current': (0, 400, 100), 'd': (50, 150, 50)})\n"
+        ">>> g['rate_hz'].reshape(5, 3)\n"
         "array([...])\n");
 }

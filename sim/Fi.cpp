@@ -125,10 +125,11 @@ bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
     TOrderedPool<TFiRow> pool(end - first, chunk, workers);
     // After a row that is not finite the rest of its chunk is missing: stop there.
     bool finite = true;
-    const bool done =
-        pool.Run([&](long long at, long long count, std::vector<TFiRow>& rows,
-                     const std::atomic<bool>& stop) { RunFiPoints(point, first + at, count, rows, stop); },
-                 [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
+    const bool done = pool.Run(
+        [&](long long at, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
+            RunFiPoints(point, first + at, count, rows, stop);
+        },
+        [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
     return done || !finite;
 }
 
@@ -136,16 +137,4 @@ bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::fun
                 const std::function<bool()>& keepGoing, const TThreadStarter& start)
 {
     return RunFiRows(CurrentPoints(run, fi), 0, fi.Count, jobs, write, keepGoing, start);
-}
-
-bool RunFiCurve(const TRunSpec& run, const std::vector<float>& currents, int jobs,
-                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
-                const TThreadStarter& start)
-{
-    const TPointRun point = [&](long long i) {
-        TRunSpec r = run;
-        r.Current = currents[size_t(i)];
-        return r;
-    };
-    return RunFiRows(point, 0, (long long)currents.size(), jobs, write, keepGoing, start);
 }

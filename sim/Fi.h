@@ -53,10 +53,6 @@ bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
 // keepGoing stopped it.
 bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,
                 const std::function<bool()>& keepGoing = {}, const TThreadStarter& start = StartThread);
-// The same for currents given one by one.
-bool RunFiCurve(const TRunSpec& run, const std::vector<float>& currents, int jobs,
-                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing = {},
-                const TThreadStarter& start = StartThread);
 
 // The number of workers for jobs (0: one per core).
 int PoolJobs(int jobs);

@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string Printf(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
 {
     return "zandor-sweep: " + NonFiniteReason(run, where, t, sweep, TArgStyle::Option);
@@ -82,13 +75,10 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
         i /= grid.Axes[size_t(k)].Count;
     }
     const auto values = [&] {
-        std::string text;
-        for (size_t k = 0; k < at.size(); ++k) {
-            const double value = float(grid.Axes[k].Value(at[k]));
-            const bool current = grid.Axes[k].Name == "current";
-            text += (k > 0 ? ", " : "") + (current ? Printf("%.9g pA", value) : grid.Axes[k].Name + "=" + Printf("%.9g", value));
-        }
-        return text;
+        std::vector<double> point;
+        for (size_t k = 0; k < at.size(); ++k)
+            point.push_back(float(grid.Axes[k].Value(at[k])));
+        return PointText(grid, point);
     };
     const auto next = [&] {
         for (size_t k = at.size(); k-- > 0;) {
@@ -98,31 +88,31 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
         }
     };
     std::string failure;
-    const bool written = RunFiRows(
-        [&base, &grid](long long i) { return GridPoint(base, grid, i); }, first, end, jobs,
-        [&](const TFiRow& row) {
-            if (!row.Finite) {
-                failure = NonFiniteMessage(base, " at " + values(), row.FailT, row.FailSweep);
-                return false;
-            }
-            for (size_t k = 0; k < at.size(); ++k) {
-                const float value = float(grid.Axes[k].Value(at[k]));
-                (shortest ? w.Shortest(value) : w.G9(value)).Char(',');
-            }
-            next();
-            w.Int(row.Spikes).Char(',');
-            const auto optional = [&](bool has, double value, char end) {
-                if (has)
-                    w.G9(value);
-                w.Char(end);
-            };
-            optional(row.OnMs > 0, row.RateHz(), ',');
-            optional(row.Spikes > 0, row.FirstMs, ',');
-            optional(row.Isis > 0, row.MeanIsi, ',');
-            optional(row.Isis > 1, row.CvIsi(), '\n');
-            return w.EndRow();
-        },
-        {}, start);
+    const bool written = RunFiRows([&base, &grid](long long i) { return GridPoint(base, grid, i); }, first, end, jobs,
+                                   [&](const TFiRow& row) {
+                                       if (!row.Finite) {
+                                           failure =
+                                               NonFiniteMessage(base, " at " + values(), row.FailT, row.FailSweep);
+                                           return false;
+                                       }
+                                       for (size_t k = 0; k < at.size(); ++k) {
+                                           const float value = float(grid.Axes[k].Value(at[k]));
+                                           (shortest ? w.Shortest(value) : w.G9(value)).Char(',');
+                                       }
+                                       next();
+                                       w.Int(row.Spikes).Char(',');
+                                       const auto optional = [&](bool has, double value, char end) {
+                                           if (has)
+                                               w.G9(value);
+                                           w.Char(end);
+                                       };
+                                       optional(row.OnMs > 0, row.RateHz(), ',');
+                                       optional(row.Spikes > 0, row.FirstMs, ',');
+                                       optional(row.Isis > 0, row.MeanIsi, ',');
+                                       optional(row.Isis > 1, row.CvIsi(), '\n');
+                                       return w.EndRow();
+                                   },
+                                   {}, start);
     if (!failure.empty()) {
         w.Flush();
         message = failure;

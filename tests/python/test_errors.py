@@ -48,6 +48,28 @@ CASES = [
     ("fi", dict(currents=[0, 1], jobs=2000), "jobs=2000", ValueError, ["--fi", "0:1:1", "--jobs", "2000"]),
     ("fi", dict(currents=[0, 20000]), "currents[1]=20000", ValueError, ["--fi", "0:20000:1"]),
     ("fi", dict(currents=np.zeros(1000001)), "currents=array([0., 0.,", ValueError, ["--fi", "-1000:10000:0.001"]),
+    ("grid", dict(axes={"tau": (1, 2, 1)}), "axes['tau']=(1, 2, 1)", ValueError, ["--grid", "tau=1:2:1"]),
+    ("grid", dict(axes={"a": (0.1, 0.2, 0)}), "axes['a']=(0.1, 0.2, 0)", ValueError, ["--grid", "a=0.1:0.2:0"]),
+    ("grid", dict(axes={"a": (0.2, 0.1, 0.1)}), "axes['a']=(0.2, 0.1, 0.1)", ValueError, ["--grid", "a=0.2:0.1:0.1"]),
+    ("grid", dict(axes={"a": (0, 1, 1e-9)}), "axes['a']=(0, 1, 1e-09)", ValueError, ["--grid", "a=0:1:1e-9"]),
+    (
+        "grid",
+        dict(axes={"a": (0, 1, 1e-4), "b": (0, 1, 1e-4)}),
+        "axes['b']=(0, 1, 0.0001)",
+        ValueError,
+        ["--grid", "a=0:1:1e-4", "--grid", "b=0:1:1e-4"],
+    ),
+    ("grid", dict(axes={"C": (-1, 1, 1)}), "axes['C']=(-1, 1, 1)", ValueError, ["--grid", "C=-1:1:1"]),
+    ("grid", dict(axes={"d": (0, 1e39, 1e39)}), "axes['d']=(0, 1e+39, 1e+39)", ValueError, ["--grid", "d=0:1e39:1e39"]),
+    ("grid", dict(axes={"current": (0, 2e4, 1e4)}), "axes['current']=(0, 20000", ValueError, ["--grid", "current=0:2e4:1e4"]),
+    (
+        "grid",
+        dict(axes={"a": (0, 1, 1), "b": (0, 1, 1), "c": (0, 1, 1), "d": (0, 1, 1)}),
+        "axes['d']=(0, 1, 1)",
+        ValueError,
+        ["--grid", "a=0:1:1", "--grid", "b=0:1:1", "--grid", "c=0:1:1", "--grid", "d=0:1:1"],
+    ),
+    ("grid", dict(axes={"a": (0, 1, 1)}, jobs=0), "jobs=0", ValueError, ["--grid", "a=0:1:1", "--jobs", "0"]),
 ]
 
 
@@ -70,11 +92,41 @@ def test_a_bad_argument_raises_the_tools_reason(zandor, function, kwargs, subjec
 
 
 @pytest.mark.parametrize(
+    "kwargs, subject, reason, args",
+    [
+        (
+            dict(axes={"current": (0, 10, 5)}, current=50),
+            "axes['current']=(0, 10, 5)",
+            "current and a current axis both set the current",
+            ["--grid", "current=0:10:5", "--current", "50"],
+        ),
+        (
+            dict(axes={"a": (0.01, 0.02, 0.01)}, params={"a": 0.02}),
+            "axes['a']=(0.01, 0.02, 0.01)",
+            "params and axes both set a",
+            ["--grid", "a=0.01:0.02:0.01", "--param", "a=0.02"],
+        ),
+    ],
+)
+def test_a_value_set_twice_names_both_keywords(zandor, kwargs, subject, reason, args):
+    code, _, err = tool(*args)
+    assert code == 2 and err.endswith(": --" + reason.replace("params", "param").replace("axes", "--grid") + "\n"), err
+    with pytest.raises(ValueError) as raised:
+        zandor.grid(**kwargs)
+    assert str(raised.value) == subject + ": " + reason
+
+
+@pytest.mark.parametrize(
     "function, kwargs, args",
     [
         ("run", dict(cell="FS", current=150), ["--cell", "FS", "--current", "150"]),
         ("spikes", dict(cell="FS", current=150, dt=0.5), ["--cell", "FS", "--current", "150", "--dt", "0.5"]),
         ("fi", dict(cell="FS", currents=range(0, 200, 50)), ["--cell", "FS", "--fi", "0:150:50"]),
+        (
+            "grid",
+            dict(cell="FS", axes={"current": (0, 200, 50), "a": (0.1, 0.3, 0.1)}),
+            ["--cell", "FS", "--grid", "current=0:200:50", "--grid", "a=0.1:0.3:0.1"],
+        ),
     ],
 )
 def test_a_state_that_is_not_finite_raises_the_tools_message(zandor, function, kwargs, args):
@@ -97,6 +149,10 @@ def test_arguments_of_no_use_raise_and_leave_the_module_working(zandor):
         lambda: zandor.run(params={1: 2}),
         lambda: zandor.run(current=1j),
         lambda: zandor.run(nonsense=1),
+        lambda: zandor.grid([("a", (0, 1, 1))]),
+        lambda: zandor.grid({"a": (0, 1)}),
+        lambda: zandor.grid({"a": "0:1:1"}),
+        lambda: zandor.grid({1: (0, 1, 1)}),
     ):
         with pytest.raises(TypeError):
             call()

@@ -125,3 +125,28 @@ def test_version_and_docstrings(zandor):
         assert doc.startswith(name + "("), name
         for section in ("Returns\n-------", "Examples\n--------"):
             assert section in doc, (name, section)
+
+
+@pytest.mark.parametrize(
+    "cell, axes, kwargs",
+    [
+        ("RS", {"current": (0, 400, 25), "d": (50, 150, 12.5)}, dict(window=(100, 900))),
+        ("IB", {"a": (0.005, 0.03, 0.0025), "b": (2, 8, 0.75), "c": (-60, -50, 5)}, dict(current=600)),
+    ],
+)
+def test_grid_is_the_tools_rows_for_any_jobs(zandor, cell, axes, kwargs):
+    args = tool_args(cell, **kwargs)
+    for name, (start, stop, step) in axes.items():
+        args += ["--grid", "%s=%r:%r:%r" % (name, start, stop, step)]
+    header, rows = tool_csv(*args)
+    grid = zandor.grid(axes, cell=cell, jobs=1, **kwargs)
+    assert list(grid) == header
+    # The axes' values are written as the shortest text of their single.
+    for i, column in enumerate(header[: len(axes)]):
+        assert grid[column].dtype == np.float32
+        assert np.array_equal(grid[column], np.array([row[i] for row in rows], dtype=np.float32))
+    tail = {k: v for k, v in grid.items() if k not in header[: len(axes)]}
+    assert_same_as_csv(tail, header[len(axes) :], [row[len(axes) :] for row in rows])
+    other = zandor.grid(axes, cell=cell, jobs=2, **kwargs)
+    for column in grid:
+        assert np.array_equal(other[column], grid[column], equal_nan=True), column

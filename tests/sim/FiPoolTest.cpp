@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -15,21 +14,21 @@ struct TFiRun {
     bool operator==(const TFiRun&) const = default;
 };
 
-// The currents -100, -87, ... as a range, or as a list when given one.
-TFiRun Curve(int jobs, const TThreadStarter& start = StartThread, const std::vector<float>* list = nullptr)
+TFiRun Curve(int jobs, const TThreadStarter& start = StartThread)
 {
     TRunSpec run;
     run.Cell = FindCellType("IB");
     run.Params = run.Cell->Params;
     const TFiSpec fi{-100, 13, 300};
     TFiRun out;
-    const auto write = [&](const TFiRow& row) {
-        out.currents.push_back(row.Current);
-        out.spikes.push_back(row.Spikes);
-        return true;
-    };
-    EXPECT_TRUE(list != nullptr ? RunFiCurve(run, *list, jobs, write, {}, start)
-                                : RunFiCurve(run, fi, jobs, write, {}, start));
+    EXPECT_TRUE(RunFiCurve(
+        run, fi, jobs,
+        [&](const TFiRow& row) {
+            out.currents.push_back(row.Current);
+            out.spikes.push_back(row.Spikes);
+            return true;
+        },
+        {}, start));
     return out;
 }
 
@@ -52,19 +51,6 @@ TEST(FiPool, RowsAreTheSameWhateverThreadsCouldBeStarted)
     EXPECT_EQ(Curve(8), one);
     EXPECT_EQ(Curve(200, Refusing(1)), one);
     EXPECT_EQ(Curve(200, Refusing(0)), one) << "no worker at all: the caller computes";
-}
-
-TEST(FiPool, CurrentsGivenOneByOneRunAsTheirRange)
-{
-    const TFiRun range = Curve(1);
-    for (const int jobs : {1, 3}) {
-        EXPECT_EQ(Curve(jobs, StartThread, &range.currents), range) << jobs;
-        const std::vector<float> reversed(range.currents.rbegin(), range.currents.rend());
-        const TFiRun back = Curve(jobs, StartThread, &reversed);
-        EXPECT_TRUE(std::equal(back.spikes.rbegin(), back.spikes.rend(), range.spikes.begin())) << jobs;
-    }
-    const std::vector<float> none;
-    EXPECT_EQ(Curve(2, StartThread, &none), TFiRun{});
 }
 
 TEST(FiPool, AStopEndsAChunkInFlight)
