@@ -1,12 +1,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QPlainTextEdit>
 
 #include "app/CommandLine.h"
-#include "app/DisplayCheck.h"
+#include "app/display/DisplayCheck.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
 #include "platform/VersionInfo.h"
@@ -66,15 +67,14 @@ int main(int argc, char** argv)
     case TCommandLine::TAction::Error: std::fprintf(stderr, "%s\n", qPrintable(command.Error)); return 2;
     case TCommandLine::TAction::Run: break;
     }
-    // -platform and -display act as their variables, which the display check
-    // reads as well.
+    // -platform and -display act as their variables, which is how the display
+    // check and Qt see them.
     if (!command.Platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", command.Platform.toLocal8Bit());
     if (!command.Display.isEmpty())
         qputenv("DISPLAY", command.Display.toLocal8Bit());
-    char* programOnly[] = {program, nullptr};
     TDisplayHold checkedDisplay;
-    const std::string noDisplay = MissingDisplayMessage(1, programOnly, &checkedDisplay);
+    const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;
@@ -103,8 +103,10 @@ int main(int argc, char** argv)
     mainWindow.show();
     const int code = application.exec();
     // End-to-end tests and measurements read these; nothing is written otherwise.
+    // Qt took the user's locale for printf, whose decimal comma they would misread.
     if (std::getenv("ZANDOR_TEST_REPORT")) {
-        std::fprintf(stderr, "ticks: %lld\nrunning seconds: %.3f\n", mainWindow.TickCount(), mainWindow.TimerSeconds());
+        std::fprintf(stderr, "ticks: %lld\nrunning seconds: %s\n", mainWindow.TickCount(),
+                     QByteArray::number(mainWindow.TimerSeconds(), 'f', 3).constData());
         std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(),
                      mainWindow.rngInput->MaxPosition());
         for (const QString& line : MemoLines(*aboutBox.moInfo))

@@ -25,6 +25,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # real X server for end-to-end tests and screenshots
   xvfb xauth xdotool imagemagick x11-utils
+  # locale sources: an end-to-end test builds a German locale (decimal comma)
+  locales
+  # dbus-launch: the end-to-end tests start the program with no session bus,
+  # as xvfb-run does, where Qt autolaunches one through it
+  dbus-x11
   # scripts/measure.sh: the first-frame timer, X traffic and instruction counts
   libxdamage-dev strace valgrind
   # the Python module, its tests (pytest), its example (matplotlib) and benchmark

@@ -37,9 +37,19 @@ read_geometry() {
   [ "$WIDTH" -eq "$CLIENT_W" ] || fail "window width $WIDTH, expected $CLIENT_W"
 }
 
+# Moves the pointer to a screen point and waits until it is there. xdotool's
+# --sync waits for the pointer to leave where it was: forever when it already
+# stands at the point.
+move_to() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] || xdotool mousemove --sync "$1" "$2"
+}
+
 # Clicks at a point of the main window's client area.
 click_client() {
-  xdotool mousemove --sync $((WX + $1)) $((WY + MENU_H + $2)) click 1
+  move_to $((WX + $1)) $((WY + MENU_H + $2))
+  xdotool click 1
 }
 
 # Clicks the middle of a control given by its client rectangle (left top width height).
@@ -100,7 +110,8 @@ open_about() {
   # A slow machine may open the menu after the keys arrive: try a few times.
   AID=
   for attempt in 1 2 3; do
-    xdotool mousemove --sync $((WX + help_x)) $((WY + MENU_H / 2)) click 1
+    move_to $((WX + help_x)) $((WY + MENU_H / 2))
+    xdotool click 1
     wait_until 5 help_pressed || echo "attempt $attempt: the Help title did not change"
     xdotool key Down Return
     AID=$(timeout 5 xdotool search --sync --onlyvisible --name '^About box:' | head -n 1) && break

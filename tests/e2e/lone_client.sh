@@ -10,7 +10,7 @@ if [ -z "${E2E_INNER:-}" ]; then
   # clean-up, which now and then fails on a loaded machine.
   verdict=$(mktemp)
   trap 'rm -f "$verdict"' EXIT
-  E2E_INNER=1 E2E_VERDICT=$verdict xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@" || true
+  E2E_INNER=1 E2E_VERDICT=$verdict timeout -k 5 45 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@" || true
   case $(cat "$verdict") in
     pass) exit 0 ;;
     skip) exit 77 ;;
@@ -27,6 +27,23 @@ if ! strace -o /dev/null true 2>/dev/null; then
   exit 0
 fi
 
+# Ends strace and every process it traces. Besides the program that can be a
+# session bus Qt autolaunched (dbus-launch and a dbus-daemon, when there is
+# none and dbus-x11 is installed): it leaves the program's process group but
+# stays traced, and strace would run as long as it does.
+end_trace() {
+  local tracer=$1 tracee
+  for _ in 1 2 3 4 5; do
+    for tracee in $(grep -s -l -x "TracerPid:[[:space:]]*$tracer" /proc/[0-9]*/status | cut -d/ -f3); do
+      kill -KILL "$tracee" 2>/dev/null || true
+    done
+    timeout 2 tail --pid="$tracer" -f /dev/null && break
+  done
+  kill -KILL "$tracer" 2>/dev/null || true
+  timeout 5 tail --pid="$tracer" -f /dev/null || fail "strace ($tracer) does not end"
+  wait "$tracer" 2>/dev/null || true
+}
+
 strace -f -e trace=connect,close -o "$trace" "$ZANDOR" 2>/dev/null &
 pid=$!
 # Qt's connection and the check's close; no X client of ours waits meanwhile.
@@ -35,8 +52,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 sleep 0.5
-pkill -P "$pid" || true # the program, strace's child
-wait "$pid" 2>/dev/null || true
+end_trace "$pid"
 
 # The X connections in order ("LINE FD"), and where the first one is closed.
 mapfile -t connects < <(grep -n 'X11-unix/X.* = 0$' "$trace" | sed -n 's/^\([0-9]*\):.*connect(\([0-9]*\),.*/\1 \2/p')

@@ -20,8 +20,11 @@ class TfrmAbout : public QWidget {
 public:
     // exeName stands for the running program's full path (the application's
     // ExeName); empty means this process's own image, whatever became of its
-    // file. Tests point it at other executables. Make the box without a parent: it is a window of
-    // its own, not one kept above the main window.
+    // file. Tests point it at other executables.
+    // The box is a window with or without a parent (SetupWindow gives it
+    // Qt::Window), and on X11 a parent would not keep it above the main
+    // window either (Qt marks only dialogs and tools transient). A parent
+    // would delete it, though, and main keeps it on its stack: pass none.
     explicit TfrmAbout(QWidget* parent = nullptr, const QString& exeName = QString());
     ~TfrmAbout() override;
     TfrmAbout(const TfrmAbout&) = delete;

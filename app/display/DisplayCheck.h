@@ -21,6 +21,7 @@ private:
 
 // Empty when Qt can open a window here; otherwise a one-line message saying
 // why and how to run the program instead. Without this, Qt aborts with a core
-// dump. Reads the environment and Qt's own -platform and -display options.
-// When given a hold, an X display that passes the check stays open in it.
-std::string MissingDisplayMessage(int argc, char** argv, TDisplayHold* hold = nullptr);
+// dump. Reads the environment only: the command line's -platform and -display
+// reach it as QT_QPA_PLATFORM and DISPLAY. When given a hold, an X display
+// that passes the check stays open in it.
+std::string MissingDisplayMessage(TDisplayHold* hold = nullptr);

@@ -1,4 +1,4 @@
-#include "app/DisplayCheck.h"
+#include "app/display/DisplayCheck.h"
 
 // Qt before Xlib, whose macros (Bool, Status) break Qt's headers.
 #include <QLibraryInfo>
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -53,28 +52,12 @@ std::vector<std::string> Split(const std::string& s, char sep)
     return parts;
 }
 
-// The value of a Qt option ("-name value" or "--name value"), last one wins.
-std::string Option(int argc, char** argv, std::string_view name)
-{
-    std::string value;
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg.substr(0, 2) == "--")
-            arg.remove_prefix(1);
-        if (arg.size() == name.size() + 1 && arg[0] == '-' && arg.substr(1) == name)
-            value = argv[++i];
-    }
-    return value;
-}
-
 // The platform plugins Qt will try, in its order: the display variables
-// choose xcb and wayland, QT_QPA_PLATFORM replaces them and -platform
-// replaces that. Qt gives up with an abort when none of them starts.
-std::vector<std::string> PlatformsToTry(int argc, char** argv)
+// choose xcb and wayland, and QT_QPA_PLATFORM replaces them. Qt gives up
+// with an abort when none of them starts.
+std::vector<std::string> PlatformsToTry()
 {
-    std::string names = Option(argc, argv, "platform");
-    if (names.empty())
-        names = Env("QT_QPA_PLATFORM");
+    const std::string names = Env("QT_QPA_PLATFORM");
     if (names.empty()) {
         // Set counts, even when empty, as Qt counts it.
         if (std::getenv("WAYLAND_DISPLAY") || Env("XDG_SESSION_TYPE") == "wayland")
@@ -115,12 +98,17 @@ bool HavePlugin(const std::string& name)
     return false;
 }
 
+// The Wayland socket Qt would connect to, as WAYLAND_DISPLAY names it.
+std::string WaylandSocket()
+{
+    const std::string name = Env("WAYLAND_DISPLAY");
+    return name.empty() ? "wayland-0" : name;
+}
+
 // True when a compositor listens on the Wayland socket.
 bool WaylandAnswers()
 {
-    std::string socketPath = Env("WAYLAND_DISPLAY");
-    if (socketPath.empty())
-        socketPath = "wayland-0";
+    std::string socketPath = WaylandSocket();
     if (socketPath[0] != '/') {
         const std::string runtime = Env("XDG_RUNTIME_DIR");
         if (runtime.empty())
@@ -148,14 +136,17 @@ std::string XDisplayProblem(const std::string& displayName, TDisplayHold* hold)
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return "cannot open the display '" + displayName + "'";
-    // Qt's window surfaces need true colour; on a palette screen it
-    // leaves the window unpainted and warns at every paint.
+    // Qt's window surfaces need true colour: on a colour map, or below 15
+    // bits, it leaves the window unpainted and warns at every paint. 15 bits
+    // is high colour as well as 16 (a 16-bit pixel, five bits a primary),
+    // and Qt paints it.
     const int depth = DefaultDepth(display, DefaultScreen(display));
     const int visualClass = DefaultVisual(display, DefaultScreen(display))->c_class;
-    if (depth < 15 || (visualClass != TrueColor && visualClass != DirectColor)) {
+    const bool trueColour = visualClass == TrueColor || visualClass == DirectColor;
+    if (depth < 15 || !trueColour) {
         XCloseDisplay(display);
-        return "the display '" + displayName + "' has " + std::to_string(depth)
-               + "-bit colour; the window needs a screen of 16, 24 or 32 bits";
+        return "the display '" + displayName + "' has " + std::to_string(depth) + "-bit colour"
+               + (trueColour ? "" : " from a colour map") + "; the window needs true colour of 15 bits or more";
     }
     if (hold)
         hold->Keep(display);
@@ -165,20 +156,18 @@ std::string XDisplayProblem(const std::string& displayName, TDisplayHold* hold)
 }
 
 // Empty when Qt can start this platform; else why not.
-std::string PlatformProblem(const std::string& entry, int argc, char** argv, TDisplayHold* hold)
+std::string PlatformProblem(const std::string& entry, TDisplayHold* hold)
 {
     const std::string name = Lower(entry.substr(0, entry.find(':')));
-    if (name == "xcb") {
-        std::string display = Option(argc, argv, "display");
-        return XDisplayProblem(display.empty() ? Env("DISPLAY") : display, hold);
-    }
+    if (name == "xcb")
+        return XDisplayProblem(Env("DISPLAY"), hold);
     const bool wayland = name == "wayland" || name == "wayland-egl";
     if (!wayland && name != "offscreen" && name != "minimal" && name != "vnc")
         return "the platform '" + entry + "' is not one it can show its window on (xcb or wayland)";
     if (!HavePlugin(name))
         return "the platform plugin '" + name + "' is not installed";
     if (wayland && !WaylandAnswers())
-        return "no Wayland compositor answers at '" + Env("WAYLAND_DISPLAY") + "'";
+        return "no Wayland compositor answers at '" + WaylandSocket() + "'";
     return {};
 }
 } // namespace
@@ -196,11 +185,11 @@ void TDisplayHold::Release()
     FDisplay = nullptr;
 }
 
-std::string MissingDisplayMessage(int argc, char** argv, TDisplayHold* hold)
+std::string MissingDisplayMessage(TDisplayHold* hold)
 {
     std::string reasons;
-    for (const std::string& entry : PlatformsToTry(argc, argv)) {
-        const std::string problem = PlatformProblem(entry, argc, argv, hold);
+    for (const std::string& entry : PlatformsToTry()) {
+        const std::string problem = PlatformProblem(entry, hold);
         if (problem.empty())
             return {};
         reasons += (reasons.empty() ? "" : "; ") + problem;
