@@ -25,20 +25,16 @@ std::string Subject(const std::string& keyword, py::handle value)
     const std::string text = py::repr(value).cast<std::string>();
     // An array's repr spans lines: the message stays one.
     std::string line;
-    for (size_t i = 0; i < text.size() && line.size() < Keep; ++i) {
+    size_t i = 0;
+    for (; i < text.size() && line.size() < Keep; ++i) {
         const bool space = text[i] == '\n' || text[i] == ' ';
         if (!space || (!line.empty() && line.back() != ' '))
             line += space ? ' ' : text[i];
     }
-    if (line.size() < text.size() && line.size() >= Keep) {
-        // Not inside a UTF-8 sequence.
-        while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
-            line.pop_back();
-        if (!line.empty() && (static_cast<unsigned char>(line.back()) & 0x80) != 0)
-            line.pop_back();
-        line += "...";
-    }
-    return keyword + "=" + line;
+    // Cut at a character boundary, not inside a UTF-8 sequence.
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+        line += text[i++];
+    return keyword + "=" + line + (i < text.size() ? "..." : "");
 }
 
 void ThrowValue(const std::string& subject, const std::string& why) { throw py::value_error(subject + ": " + why); }
