@@ -20,12 +20,12 @@ except KeyboardInterrupt:
 print("finished", flush=True)
 """
 
-# Each of these runs for minutes.
+# Each of these runs for minutes. run() polls as spikes() does, in the same
+# loop; a run() that long would fill gigabytes of arrays.
 CALLS = [
     "grid({'current': (0, 400, 1), 'd': (50, 150, 1)}, dt=0.05, sweeps=10, jobs=2)",
     "fi(range(0, 1000), dt=0.01, sweeps=100, jobs=2)",
     "spikes(dt=0.0001, sweeps=1000)",
-    "run(dt=0.001, sweeps=500)",
 ]
 
 
