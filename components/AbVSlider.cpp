@@ -107,7 +107,7 @@ void TAbVSlider::DrawScale(QPainter& p, const TVSliderLayout& l) const
 {
     p.setPen(Resolve(FScale.Color));
     p.setFont(MakeFont(FScale.Font));
-    const int steps = std::max(1, FScale.Steps), sub = std::max(1, FScale.SubSteps);
+    const auto [steps, sub] = ScaleDivision(FScale.Steps, FScale.SubSteps, l.Track.Bottom - l.Track.Top);
     const int dir = l.ScaleDir;
     if (FScale.DrawLine)
         p.drawLine(l.ScaleX, l.Track.Top, l.ScaleX, l.Track.Bottom);

@@ -20,6 +20,8 @@ struct TSignalSettings {
     QString ValueUnit;
 };
 
+// Steps and SubSteps are taken as at least 1, and as no more ticks in all
+// than the track has pixels (ScaleDivision).
 struct TScaleSettings {
     int Steps = 5;    // labelled intervals
     int SubSteps = 5; // unlabelled intervals within each
@@ -98,8 +100,8 @@ private:
     TBevelSettings FBevelValue{bvLowered, 0, false, 1, clBlack};
     TColor FColorTrench = clMaroon;
     bool FDragging = false;
-    int FGrabOffset = 0;
-    int FWheelDelta = 0; // part of a notch not yet applied  // pointer centre minus the pixel grabbed
+    int FGrabOffset = 0; // pointer centre minus the pixel grabbed
+    int FWheelDelta = 0; // part of a notch not yet applied
 
     int PointerY(const TVSliderLayout& l) const;
     void DrawBevel(class QPainter& p, QRect& r, const TBevelSettings& b) const;

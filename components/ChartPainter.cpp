@@ -102,13 +102,13 @@ void TChartPainter::DrawItems(QImage& image, const TChartItem* first, const TCha
                               std::vector<QRect>* touched) const
 {
     QPainter p(&image);
-    BeginItems(p, image);
+    BeginItems(p, image.size());
     DrawItems(p, image.size(), first, last, pen, touched);
 }
 
-void TChartPainter::BeginItems(QPainter& painter, const QImage& image) const
+void TChartPainter::BeginItems(QPainter& painter, QSize size) const
 {
-    painter.setClipRect(ChartDataArea(image.size(), FLook.Margins));
+    painter.setClipRect(ChartDataArea(size, FLook.Margins));
 }
 
 void TChartPainter::DrawItems(QPainter& p, QSize size, const TChartItem* first, const TChartItem* last, TChartPen& pen,

@@ -31,7 +31,7 @@ public:
     // The same with a painter the caller keeps open on the image between
     // runs, made ready by BeginItems: beginning one costs more than the two
     // segments of a tick.
-    void BeginItems(class QPainter& painter, const QImage& image) const;
+    void BeginItems(class QPainter& painter, QSize size) const;
     void DrawItems(class QPainter& painter, QSize size, const TChartItem* first, const TChartItem* last, TChartPen& pen,
                    std::vector<QRect>* touched = nullptr) const;
     // Opaque lines: on a transparent image they leave exactly the pixels

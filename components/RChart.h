@@ -10,9 +10,9 @@
 //   chart->CrossHair1().PosX = 1;
 //   chart->Margins().Right = 50;
 #include <QImage>
-#include <memory>
 #include <vector>
 
+#include "components/ChartRenderer.h"
 #include "components/ChartTypes.h"
 #include "sim/SimChart.h"
 #include "platform/ControlBase.h"
@@ -74,7 +74,9 @@ public:
     TColor DataColor() const { return FDataColor; }
     int LineWidth() const { return FLineWidth; }
 
-    // The simulation's drawing interface. A line width below 1 is taken as 1.
+    // The simulation's drawing interface. A line width is taken into
+    // 1..MaxLineWidth.
+    static constexpr int MaxLineWidth = 65536;
     void SetDataColor(TColor color) override { FDataColor = color; }
     void SetLineWidth(int width) override;
     void MoveTo(double x, double y) override;
@@ -85,8 +87,8 @@ public:
 
     // --- Read-only views, for the window's tests and the screenshot tool.
     const std::vector<TChartItem>& Items() const { return FItems; }
-    // What the chart last showed.
-    const QImage& Image() const { return FImage; }
+    // What the chart last showed, as a copy that shares nothing with it.
+    QImage Image() const { return FRenderer.Image(); }
     // The current state drawn from nothing, bypassing every cache.
     QImage RenderFromScratch() const;
 
@@ -94,8 +96,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct TCache;
-
     TChartLook FLook;
     TCrossHairs FCrossHairs;
     TMouseAction FMouseAction = maNone;
@@ -105,11 +105,12 @@ private:
     int FActiveLayer = 1;
     TColor FDataColor = clBlack;
     int FLineWidth = 1;
-    QImage FImage;
-    std::unique_ptr<TCache> FCache;
-    bool FRendered = false; // inside ShowGraf's repaint
+    TChartRenderer FRenderer;
+    // ShowGraf repaints what it has just rendered: that paint need not
+    // render again.
+    bool FInShowGrafRepaint = false;
 
     void Append(TChartItemKind kind, double x, double y);
-    // Brings the shown image up to date; returns the part of it that changed.
+    // Brings the image up to date; returns the part of it that changed.
     QRegion Render();
 };

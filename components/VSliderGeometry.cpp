@@ -51,6 +51,13 @@ std::optional<float> SliderKeyTarget(int key, float value, float from, float to)
     }
 }
 
+TScaleDivision ScaleDivision(int steps, int subSteps, int trackPixels)
+{
+    const int ticks = std::max(1, trackPixels);
+    const int major = std::clamp(steps, 1, ticks);
+    return {major, std::clamp(subSteps, 1, ticks / major)};
+}
+
 QString FormatValue(double value, const QString& format)
 {
     static const QRegularExpression digitsRe(R"([#0]+(\.[#0]*)?|\.[#0]+)");

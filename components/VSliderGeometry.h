@@ -22,6 +22,17 @@ float SliderPixelToValue(int y, float from, float to, TSliderTrack track);
 float SliderArrowStep(float from, float to);
 std::optional<float> SliderKeyTarget(int qtKey, float value, float from, float to);
 
+// The scale's labelled intervals and the unlabelled ones within each, as
+// drawn on a track of the given length: at least 1 of each, and no more
+// ticks in all than the track has pixels (closer ones would merge), so their
+// product neither overflows nor makes a paint draw millions of ticks.
+struct TScaleDivision {
+    int Steps;
+    int SubSteps;
+    bool operator==(const TScaleDivision&) const = default;
+};
+TScaleDivision ScaleDivision(int steps, int subSteps, int trackPixels);
+
 // Formats like "##0.0": '0' is a digit always shown, '#' one shown only when
 // needed; text around the digits is kept as written.
 QString FormatValue(double value, const QString& format);

@@ -14,9 +14,7 @@ TmkRangeSlider::TmkRangeSlider(QWidget* AOwner) : TCustomControl(AOwner)
     SetTabStop(true);
     SetBounds(Left(), Top(), 200, 32);
     FMinThumb = std::make_unique<TmkThumbBitmap>();
-    FMinThumb->SetSlider(this);
     FMaxThumb = std::make_unique<TmkThumbBitmap>();
-    FMaxThumb->SetSlider(this);
     BuildThumbs();
     UpdateRuller();
     InstallRangeSliderAccessible();
@@ -229,12 +227,12 @@ void TmkRangeSlider::BuildThumbs()
 
 void TmkRangeSlider::DrawMinThumb(TCanvas& ACanvas)
 {
-    FMinThumb->Draw(ACanvas, ValueToPix(FMinPosition) - 1, FOrientation);
+    FMinThumb->Draw(ACanvas, FRullerRect, ValueToPix(FMinPosition) - 1, FOrientation);
 }
 
 void TmkRangeSlider::DrawMaxThumb(TCanvas& ACanvas)
 {
-    FMaxThumb->Draw(ACanvas, ValueToPix(FMaxPosition), FOrientation);
+    FMaxThumb->Draw(ACanvas, FRullerRect, ValueToPix(FMaxPosition), FOrientation);
 }
 
 // ---------------------------------------------------------------------------
@@ -271,12 +269,16 @@ void TmkRangeSlider::DrawRuller(TCanvas& ACanvas)
     ACanvas.Draw(FRullerRect.Left, FRullerRect.Top, ruller);
 }
 
+std::vector<TmkTick> TmkRangeSlider::Ticks() const
+{
+    return RullerTicks(FMin, FMax, RullerTickStep(FRullerLength, FMin, FMax, FFrequency));
+}
+
 void TmkRangeSlider::DrawTicks(TCanvas& ACanvas)
 {
-    const std::int64_t step = FFrequency > 0 ? FFrequency : AutoTickStep(FRullerLength, FMin, FMax);
     ACanvas.Pen.Color = clBtnShadow;
     ACanvas.Brush.Color = clBlack;
-    for (const TmkTick& tick : RullerTicks(FMin, FMax, step))
+    for (const TmkTick& tick : Ticks())
         ACanvas.Ellipse(TickRect(ValueToPix(int(tick.Value)), tick.Major, FRullerWidth, FOrientation));
 }
 

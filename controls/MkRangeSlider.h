@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "controls/MkRangeSliderAccessible.h"
 #include "controls/MkRangeSliderGeometry.h"
 #include "controls/MkThumbBitmap.h"
 #include "platform/Controls.h"
@@ -70,6 +69,8 @@ public:
     int ValueToPix(int Value) const;
     int PixToValue(int Pix) const;
     void UpdateRuller();
+    // The ticks a paint draws on the ruler as it last stood.
+    std::vector<TmkTick> Ticks() const;
 
     // Feeds a key press (virtual-key code) to the control as if typed.
     void DoKeyDown(std::uint16_t& Key, TShiftState Shift);

@@ -5,9 +5,9 @@
 // holds one number, so a range is told as two values, one per thumb, the way
 // multi-thumb sliders are exposed elsewhere; each thumb's bounds are where it
 // can go: the start from Min to the end, the end from the start to Max.
-class TmkRangeSlider;
+#include "controls/MkRangeSliderGeometry.h"
 
-enum TmkThumb { mkStartThumb = 0, mkEndThumb = 1 };
+class TmkRangeSlider;
 
 // Installs the interface factory, once per process; every range slider's
 // constructor calls it.

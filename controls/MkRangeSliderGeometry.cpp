@@ -107,6 +107,20 @@ std::vector<TmkTick> RullerTicks(int Min, int Max, std::int64_t step)
     return ticks;
 }
 
+std::int64_t RullerTickStep(int rullerLength, int Min, int Max, int Frequency)
+{
+    if (Frequency <= 0)
+        return AutoTickStep(rullerLength, Min, Max);
+    const std::int64_t range = std::int64_t(Max) - Min;
+    if (rullerLength <= 0 || range <= 0)
+        return 0;
+    // Spacing rullerLength * step / range >= 1; both products below 2^63.
+    const std::int64_t perPixel = std::int64_t(rullerLength) * Frequency;
+    const std::int64_t times =
+        FirstNiceStep({1, 0}, [&](TNiceStep s) { return s.IntValue() * perPixel >= range; }).IntValue();
+    return times * Frequency;
+}
+
 TPoint ThumbAnchor(const TRect& ruller, int Value, TmkOrientation Orientation)
 {
     const TRect& r = ruller;

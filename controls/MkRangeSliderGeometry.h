@@ -10,6 +10,9 @@
 enum TmkOrientation : std::uint8_t { rsHorizontal, rsVertical };
 enum TmkTickStyle : std::uint8_t { rsBottomRight, rsTopLeft };
 enum TmkThumbStyle : std::uint8_t { rsStandard, rsTriangle, rsCorner, rsArrow };
+// The start thumb sets MinPosition, the end thumb MaxPosition; also their
+// child index for assistive technology.
+enum TmkThumb { mkStartThumb = 0, mkEndThumb = 1 };
 
 struct TmkPointsArray {
     TPoint Origin;
@@ -37,6 +40,11 @@ struct TmkTick {
 };
 // Ticks from Min truncated to a multiple of step, below Max.
 std::vector<TmkTick> RullerTicks(int Min, int Max, std::int64_t step);
+// The step a paint uses: a positive Frequency, times the first of 1, 2, 5,
+// 10... that sets its ticks at least a pixel apart (closer ones would land on
+// the same dots), so a ruler never holds many more ticks than pixels; without
+// one, AutoTickStep. 0 (no ticks) when the ruler has no length.
+std::int64_t RullerTickStep(int rullerLength, int Min, int Max, int Frequency);
 
 // Where a thumb's anchor stands: Value pixels along the ruler, across it in
 // the middle.

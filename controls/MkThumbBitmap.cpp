@@ -1,33 +1,28 @@
 #include "controls/MkThumbBitmap.h"
 
-#include "controls/MkRangeSlider.h"
-
 TmkThumbBitmap::TmkThumbBitmap() : FBkg(std::make_unique<TBitmap>()) { SetTransparent(true); }
 
 TmkThumbBitmap::~TmkThumbBitmap() = default;
 
 bool TmkThumbBitmap::MyPoint(int X, int Y) const { return PtInRect(BkgRect, {X, Y}); }
 
-void TmkThumbBitmap::SaveBackground(TCanvas& ACanvas, int Value, TmkOrientation Orientation)
+void TmkThumbBitmap::SaveBackground(TCanvas& ACanvas, const TRect& Ruller, int Value, TmkOrientation Orientation)
 {
-    const TPoint anchor = ThumbAnchor(FSlider->RullerRect(), Value, Orientation);
+    const TPoint anchor = ThumbAnchor(Ruller, Value, Orientation);
     const int left = anchor.x - FOrigin.x, top = anchor.y - FOrigin.y;
     BkgRect = {left, top, left + Width(), top + Height()};
     FBkg->Canvas().CopyRect({0, 0, FBkg->Width(), FBkg->Height()}, ACanvas, BkgRect);
 }
 
-void TmkThumbBitmap::Draw(TCanvas& ACanvas, int Value, TmkOrientation Orientation)
+void TmkThumbBitmap::Draw(TCanvas& ACanvas, const TRect& Ruller, int Value, TmkOrientation Orientation)
 {
-    if (!FSlider)
-        throw EmkRangeSlider("Slider not assigned to bitmap");
     if (FInitialDrawing) {
         FBkg->SetSize(Width(), Height());
-        SaveBackground(ACanvas, Value, Orientation);
         FInitialDrawing = false;
     } else {
         ACanvas.CopyRect(BkgRect, FBkg->Canvas(), {0, 0, FBkg->Width(), FBkg->Height()});
-        SaveBackground(ACanvas, Value, Orientation);
     }
+    SaveBackground(ACanvas, Ruller, Value, Orientation);
     ACanvas.Draw(BkgRect.Left, BkgRect.Top, *this);
 }
 

@@ -11,8 +11,6 @@ public:
     using Exception::Exception;
 };
 
-class TmkRangeSlider;
-
 // One thumb's picture (clRed is transparent), its anchor, and the background
 // saved under it at its last drawing.
 class TmkThumbBitmap : public TBitmap {
@@ -23,13 +21,12 @@ public:
     TPoint Origin() const { return FOrigin; }
     void SetOrigin(TPoint p) { FOrigin = p; }
     void SetInitialDrawing(bool on) { FInitialDrawing = on; }
-    void SetSlider(TmkRangeSlider* slider) { FSlider = slider; }
 
     // Puts back the background of the last drawing (unless InitialDrawing),
     // saves the one under the new place, and draws the thumb there. Value is
-    // the anchor's pixel offset from the ruler's start. Throws EmkRangeSlider
-    // "Slider not assigned to bitmap" without a slider, changing nothing.
-    void Draw(TCanvas& ACanvas, int Value, TmkOrientation Orientation);
+    // the anchor's pixel offset from the start of Ruller, the ruler's
+    // rectangle on ACanvas.
+    void Draw(TCanvas& ACanvas, const TRect& Ruller, int Value, TmkOrientation Orientation);
     // Whether (X, Y) lies in BkgRect (left/top inclusive).
     bool MyPoint(int X, int Y) const;
 
@@ -37,9 +34,8 @@ public:
     TRect BkgRect;
 
 private:
-    void SaveBackground(TCanvas& ACanvas, int Value, TmkOrientation Orientation);
+    void SaveBackground(TCanvas& ACanvas, const TRect& Ruller, int Value, TmkOrientation Orientation);
 
-    TmkRangeSlider* FSlider = nullptr;
     TPoint FOrigin;
     std::unique_ptr<TBitmap> FBkg;
     bool FInitialDrawing = false;

@@ -27,11 +27,7 @@ bool TControlBase::CopyToSurface(const QImage& image, const QRegion& region) con
     if (!device || sharedPainter() || device->devType() != QInternal::Image)
         return false;
     auto& surface = *static_cast<QImage*>(device);
-    // Opaque RGB32 pixels read the same in either 32-bit surface format.
-    const bool samePixels =
-        image.format() == QImage::Format_RGB32
-        && (surface.format() == QImage::Format_RGB32 || surface.format() == QImage::Format_ARGB32_Premultiplied);
-    if (!samePixels || !surface.isDetached() || surface.devicePixelRatio() != 1 || image.devicePixelRatio() != 1)
+    if (!CopiesAsPainted(image, surface) || !surface.isDetached())
         return false;
     // A painter on the widget draws its pixel p at p - offset of the surface.
     for (const QRect& r : region)

@@ -172,6 +172,13 @@ void CopyPixels(const QImage& from, QRect r, QImage& to, QPoint shift)
         std::memcpy(dst, src, std::size_t(r.width()) * 4);
 }
 
+bool CopiesAsPainted(const QImage& from, const QImage& to)
+{
+    return from.format() == QImage::Format_RGB32
+           && (to.format() == QImage::Format_RGB32 || to.format() == QImage::Format_ARGB32_Premultiplied)
+           && from.devicePixelRatio() == 1 && to.devicePixelRatio() == 1;
+}
+
 namespace {
 void Line(TCanvas& canvas, TColor color, int x0, int y0, int x1, int y1)
 {

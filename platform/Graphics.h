@@ -54,6 +54,10 @@ inline void OffsetRect(TRect& r, int dx, int dy)
 // Copies the pixels of from inside r to to, moved by shift, row by row;
 // only what lies inside both images. Both are 32-bit images.
 void CopyPixels(const QImage& from, QRect r, QImage& to, QPoint shift = {});
+// Whether CopyPixels gives to the pixels a painter would draw there: opaque
+// RGB32 pixels into a 32-bit image that reads them alike (RGB32 or
+// premultiplied ARGB32), both at one device pixel per pixel.
+bool CopiesAsPainted(const QImage& from, const QImage& to);
 
 class TBitmap;
 

@@ -17,6 +17,7 @@
 #include "python/Args.h"
 #include "sim/Fi.h"
 #include "sim/Grid.h"
+#include "sim/Patterns.h"
 #include "sim/Run.h"
 #include "sim/RunChecks.h"
 
@@ -329,6 +330,103 @@ py::dict Grid(py::handle axes, const TRunArgs& args, py::object jobs)
     return d;
 }
 
+py::list PatternTable()
+{
+    py::list patterns;
+    for (const TPattern& p : Patterns()) {
+        py::dict d;
+        d["letter"] = std::string(1, p.Letter);
+        d["name"] = p.Name;
+        d["a"] = p.Params.a;
+        d["b"] = p.Params.b;
+        d["c"] = p.Params.c;
+        d["d"] = p.Params.d;
+        d["v0"] = p.V0;
+        d["tau"] = p.Tau;
+        d["ms"] = p.Duration;
+        d["stimulus"] = p.Stimulus;
+        patterns.append(d);
+    }
+    return patterns;
+}
+
+py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, bool spikesOnly)
+{
+    const TPattern* pattern = nullptr;
+    if (!py::isinstance<py::str>(name))
+        ThrowType(Subject("name", name), "no such pattern (see zandor.patterns())");
+    if (std::string why = CheckPattern(name.cast<std::string>(), pattern); !why.empty())
+        ThrowValue(Subject("name", name), why + " (see zandor.patterns())");
+    double tau = pattern->Tau;
+    if (!dt.is_none()) {
+        // Refused as the tool refuses --dt: as a single; run as given.
+        tau = Number("dt", dt);
+        float single;
+        if (std::string why = CheckDt(tau, single); !why.empty())
+            ThrowValue(Subject("dt", dt), why);
+    }
+    TPatternParams values = pattern->Params;
+    if (!params.is_none()) {
+        if (!py::isinstance<py::dict>(params))
+            ThrowType(Subject("params", params), "expected a dict of NAME: VALUE");
+        for (const auto& [key, value] : params.cast<py::dict>()) {
+            const std::string keyword = "params[" + py::repr(key).cast<std::string>() + "]";
+            if (!py::isinstance<py::str>(key))
+                ThrowType(Subject(keyword, value), CheckPatternParam({}, 0, values));
+            if (std::string why = CheckPatternParam(key.cast<std::string>(), Number(keyword, value), values);
+                !why.empty())
+                ThrowValue(Subject(keyword, value), why);
+        }
+    }
+    // Refused before the run when its steps would not fit in memory.
+    const double steps = pattern->Duration / tau + 2;
+    if (steps * 4 * 8 > double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE))) {
+        PyErr_SetString(
+            PyExc_MemoryError,
+            (Subject("dt", dt) + ": " + std::to_string(std::llround(steps)) + " steps do not fit in memory").c_str());
+        throw py::error_already_set();
+    }
+    std::vector<double> t, I, v, u;
+    bool finite = true;
+    double failT = 0;
+    TInterrupt interrupt;
+    {
+        py::gil_scoped_release release;
+        long long n = 0;
+        RunPattern(*pattern, values, tau, [&](const TPatternStep& step) {
+            if (++n % PollCycles == 0 && !interrupt.KeepGoing())
+                return false;
+            if (!(finite = FiniteStep(step))) {
+                failT = step.T;
+                return false;
+            }
+            if (spikesOnly && !step.Spike)
+                return true;
+            t.push_back(step.T);
+            if (!spikesOnly) {
+                I.push_back(step.I);
+                v.push_back(step.V);
+                u.push_back(step.U);
+            }
+            return true;
+        });
+    }
+    interrupt.Rethrow();
+    if (!finite) {
+        PyErr_SetString(PyExc_FloatingPointError,
+                        PatternNonFiniteReason(*pattern, failT, tau, TArgStyle::Keyword).c_str());
+        throw py::error_already_set();
+    }
+    py::dict d;
+    d["t_ms"] = Array(t);
+    if (!spikesOnly) {
+        d["I"] = Array(I);
+        d["v"] = Array(v);
+        d["u"] = Array(u);
+    }
+    return d;
+}
+
 // The keywords every run takes, with the tool's defaults.
 #define ZANDOR_RUN_ARGS                                                                             \
     py::arg("cell") = "RS", py::arg("current") = 70.0, py::arg("window") = py::make_tuple(1, 1000), \
@@ -394,7 +492,9 @@ PYBIND11_MODULE(zandor, m)
         "run      one row per cycle\n"
         "spikes   one row per spike\n"
         "fi       one row per current: the F-I curve\n"
-        "grid     one row per point of a grid over the current and the parameters\n";
+        "grid     one row per point of a grid over the current and the parameters\n"
+        "patterns the 20 firing patterns of Izhikevich's 2004 paper\n"
+        "run_pattern  one of them, step by step\n";
     m.attr("__version__") = ZANDOR_VERSION;
 
     m.def("cells", &Cells,
@@ -571,4 +671,74 @@ PYBIND11_MODULE(zandor, m)
         ">>> g = zandor.grid({'current': (0, 400, 100), 'd': (50, 150, 50)})\n"
         ">>> g['rate_hz'].reshape(5, 3)\n"
         "array([...])\n");
+
+    m.def("patterns", &PatternTable,
+          "patterns()\n"
+          "\n"
+          "The 20 firing patterns of Izhikevich's 2004 paper (Figure 1).\n"
+          "\n"
+          "The table ``zandor-sweep --list-features`` prints: each pattern runs the\n"
+          "2003 form of the model, v' = 0.04 v^2 + 5 v + 140 - u + I,\n"
+          "u' = a (b v - u), with its own parameters and stimulus.\n"
+          "\n"
+          "Returns\n"
+          "-------\n"
+          "list of dict\n"
+          "    One dict per pattern with the keys ``letter`` (its panel, 'A' to\n"
+          "    'T'), ``name``, ``a``, ``b``, ``c``, ``d``, ``v0`` (the start\n"
+          "    potential, mV), ``tau`` (its step, ms), ``ms`` (its duration) and\n"
+          "    ``stimulus`` (in words).\n"
+          "\n"
+          "Examples\n"
+          "--------\n"
+          ">>> [p['name'] for p in zandor.patterns()][:2]\n"
+          "['tonic-spiking', 'phasic-spiking']\n");
+
+    m.def(
+        "run_pattern",
+        [](py::object name, py::object dt, py::object params, py::object spikes) {
+            return RunPatternArrays(name, dt, params, PyObject_IsTrue(spikes.ptr()) == 1);
+        },
+        py::arg("name"), py::arg("dt") = py::none(), py::arg("params") = py::none(), py::arg("spikes") = false,
+        "run_pattern(name, dt=None, params=None, spikes=False)\n"
+        "\n"
+        "One of the 2004 paper's firing patterns, step by step.\n"
+        "\n"
+        "The rows of ``zandor-sweep --feature NAME`` (with ``--spikes`` when\n"
+        "spikes is true). The pattern runs in double precision from its start\n"
+        "state with its own stimulus.\n"
+        "\n"
+        "Parameters\n"
+        "----------\n"
+        "name : str\n"
+        "    The pattern, by name ('tonic-spiking') or letter ('A'), in any case;\n"
+        "    see patterns().\n"
+        "dt : float, optional\n"
+        "    Step in ms, 0 < dt <= 1; the pattern's own step when not given.\n"
+        "params : dict of str to float, optional\n"
+        "    Overrides of the pattern's a, b, c or d.\n"
+        "spikes : bool, default False\n"
+        "    Only the spikes' times.\n"
+        "\n"
+        "Returns\n"
+        "-------\n"
+        "dict of numpy.ndarray\n"
+        "    ``t_ms``, ``I``, ``v`` and ``u`` (float64), one element per step; on\n"
+        "    a spike v is 30, the peak as the figure draws it, and u is already\n"
+        "    reset. With spikes, ``t_ms`` only, one element per spike.\n"
+        "\n"
+        "Raises\n"
+        "------\n"
+        "TypeError, ValueError\n"
+        "    A bad argument, with zandor-sweep's reason.\n"
+        "FloatingPointError\n"
+        "    The state stopped being finite; the message names a smaller dt.\n"
+        "KeyboardInterrupt\n"
+        "    Ctrl-C during the call.\n"
+        "\n"
+        "Examples\n"
+        "--------\n"
+        ">>> r = zandor.run_pattern('tonic-spiking')\n"
+        ">>> r['v'].max()\n"
+        "30.0\n");
 }

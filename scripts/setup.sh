@@ -7,6 +7,10 @@ set -euo pipefail
 RUN_PACKAGES=(
   # build the program
   g++ cmake ninja-build qt6-base-dev libx11-dev
+  # zandor-sweep-plot's figures: Qt Charts, Qt's SVG writer. Debian 12's Qt
+  # Charts CMake package needs Qt6OpenGL's, which its -dev does not pull in.
+  # Their libraries (libqt6charts6, libqt6svg6) come with them.
+  qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   # version resource: windres compiles the .rc (llvm-rc gives the same bytes)
   binutils-mingw-w64-x86-64
   # fonts: Liberation Sans has Arial's metrics

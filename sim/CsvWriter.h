@@ -38,6 +38,8 @@ public:
     }
     // The shortest text that reads back to the same single.
     TCsvWriter& Shortest(float value) { return Put(std::to_chars(Pos(), End(), value)); }
+    // The shortest text that reads back to the same double.
+    TCsvWriter& Shortest(double value) { return Put(std::to_chars(Pos(), End(), value)); }
     TCsvWriter& Char(char c)
     {
         if (FUsed < FSize) // a row longer than the slack is a bug; it must not write past the buffer

@@ -80,6 +80,26 @@ std::string CheckCell(std::string_view name, const TCellType*& cell)
     return {};
 }
 
+std::string CheckPattern(std::string_view nameOrLetter, const TPattern*& pattern)
+{
+    const TPattern* found = FindPattern(nameOrLetter);
+    if (found == nullptr)
+        return "no such pattern";
+    pattern = found;
+    return {};
+}
+
+std::string CheckPatternParam(std::string_view name, double value, TPatternParams& p)
+{
+    if (std::string why = CheckFinite(value); !why.empty())
+        return why;
+    double* field = name == "a" ? &p.a : name == "b" ? &p.b : name == "c" ? &p.c : name == "d" ? &p.d : nullptr;
+    if (field == nullptr)
+        return "a pattern has the parameters a, b, c and d";
+    *field = value;
+    return {};
+}
+
 std::string CheckParam(std::string_view name, double value, TCellParams& p, bool& fixedB)
 {
     if (std::string why = CheckFinite(value); !why.empty())
@@ -182,4 +202,12 @@ std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std:
     if (points > MaxGridPoints)
         return "more than " + std::to_string(MaxGridPoints) + " points in the grid";
     return {};
+}
+
+std::string PatternNonFiniteReason(const TPattern& p, double t, double tau, TArgStyle style)
+{
+    const std::string dt = ArgName(style, "dt");
+    return std::string(p.Name) + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (" + dt
+           + (style == TArgStyle::Option ? " " : "=") + Printf("%g", tau) + "); try a smaller " + dt + ", such as "
+           + Printf("%g", tau / 4);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/Grid.h"
+#include "sim/Patterns.h"
 #include "sim/RunSpec.h"
 
 inline constexpr int MaxSweeps = 1000;
@@ -32,6 +33,11 @@ std::string CheckDt(double value, float& dt);
 std::string CheckCurrent(float current);
 // The cell by its listed name; the caller adds where the list is.
 std::string CheckCell(std::string_view name, const TCellType*& cell);
+// A pattern of the 2004 paper by name or letter; the caller adds where the
+// list is.
+std::string CheckPattern(std::string_view nameOrLetter, const TPattern*& pattern);
+// One of a pattern's parameters, a, b, c or d, into params.
+std::string CheckPatternParam(std::string_view name, double value, TPatternParams& params);
 // One parameter override into params; b fixes TC's and RTN's switched b.
 std::string CheckParam(std::string_view name, double value, TCellParams& params, bool& fixedB);
 // The currents FROM, FROM + STEP, ... up to TO, into fi.
@@ -56,3 +62,5 @@ std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std:
 // One line that says where a run broke down and what to try instead, without
 // the program's name.
 std::string NonFiniteReason(const TRunSpec& run, const std::string& where, double t, int sweep, TArgStyle style);
+// The same for a pattern's run at step tau.
+std::string PatternNonFiniteReason(const TPattern& p, double t, double tau, TArgStyle style);

@@ -56,9 +56,11 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
 
 namespace {
 
-// shortest: the axis values as the shortest text of their single; else as %.9g.
+// shortest: the axis values as the shortest text of their single, else as
+// %.9g. Each row comes after lead; with kept, the rows are also left there.
 int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, bool shortest, int jobs,
-              TCsvWriter& w, std::string& message, const TThreadStarter& start)
+              TCsvWriter& w, std::string& message, const TThreadStarter& start, const std::string& lead = {},
+              std::vector<TFiRow>* kept = nullptr)
 {
     if (header) {
         for (const TGridAxis& axis : grid.Axes)
@@ -95,6 +97,9 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
                                                NonFiniteMessage(base, " at " + values(), row.FailT, row.FailSweep);
                                            return false;
                                        }
+                                       if (kept != nullptr)
+                                           kept->push_back(row);
+                                       w.Text(lead);
                                        for (size_t k = 0; k < at.size(); ++k) {
                                            const float value = float(grid.Axes[k].Value(at[k]));
                                            (shortest ? w.Shortest(value) : w.G9(value)).Char(',');
@@ -137,4 +142,11 @@ int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header
     // The one-axis grid over the current.
     const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
     return WriteGrid(run, grid, shard, header, false, jobs, w, message, start);
+}
+
+int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+                const std::string& lead, std::vector<TFiRow>* kept, const TThreadStarter& start)
+{
+    const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
+    return WriteGrid(run, grid, {}, false, false, jobs, w, message, start, lead, kept);
 }

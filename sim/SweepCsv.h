@@ -28,3 +28,8 @@ int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool
 // bytes for any jobs.
 int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
                std::string& message, const TThreadStarter& start = StartThread);
+// The F-I rows alone, each after lead (say "FS,"); with kept, the rows are
+// also left there.
+int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+                const std::string& lead, std::vector<TFiRow>* kept = nullptr,
+                const TThreadStarter& start = StartThread);

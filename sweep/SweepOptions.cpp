@@ -36,6 +36,11 @@ enum TOptionId {
     optGrid,
     optShard,
     optNoHeader,
+    // Patterns and pictures (sweep/PictureOptions.h).
+    optFeature,
+    optListFeatures,
+    optAtlas,
+    optPhase,
 };
 
 const option LongOptions[] = {
@@ -55,6 +60,10 @@ const option LongOptions[] = {
     {"grid", required_argument, nullptr, optGrid},
     {"shard", required_argument, nullptr, optShard},
     {"no-header", no_argument, nullptr, optNoHeader},
+    {"feature", required_argument, nullptr, optFeature},
+    {"list-features", no_argument, nullptr, optListFeatures},
+    {"atlas", required_argument, nullptr, optAtlas},
+    {"phase", required_argument, nullptr, optPhase},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -98,6 +107,11 @@ std::string Quote(std::string_view text)
 std::string Bad(int id, std::string_view value, const std::string& why)
 {
     return "zandor-sweep: " + OptionName(id) + " " + Quote(value) + ": " + why;
+}
+
+std::string Why(int id, std::string_view value, const std::string& why)
+{
+    return why.empty() ? why : Bad(id, value, why);
 }
 
 template <typename N>
@@ -158,7 +172,9 @@ private:
 
 std::string TParser::Option(int id, std::string_view value)
 {
+    ++O.Pictures.OptionsGiven;
     switch (id) {
+    case optListFeatures: O.Pictures.ListFeatures = true; return {};
     case optHelp: O.Help = true; return {};
     case optVersion: O.Version = true; return {};
     case optListCells: O.ListCells = true; return {};
@@ -186,6 +202,9 @@ std::string TParser::Option(int id, std::string_view value)
             return Bad(optPlot, value, "needs a file name");
         O.PlotFile = value;
         return {};
+    case optFeature: return Why(id, value, FeatureWhy(value, O.Pictures));
+    case optAtlas: O.Pictures.AtlasFile = value; return Why(id, value, PictureFileWhy(value, false));
+    case optPhase: O.Pictures.PhaseFile = value; return Why(id, value, PictureFileWhy(value, false));
     default: return "zandor-sweep: internal error: option " + std::to_string(id);
     }
 }
@@ -237,6 +256,7 @@ std::string TParser::Cell(std::string_view text)
 {
     if (std::string why = CheckCell(text, O.Cell); !why.empty())
         return Bad(optCell, text, why + " (see --list-cells)");
+    O.Pictures.Cells.push_back(O.Cell);
     CellChosen = true;
     return {};
 }
@@ -248,6 +268,7 @@ std::string TParser::Dt(std::string_view text)
         return Bad(optDt, text, why);
     if (std::string why = CheckDt(value, O.Dt); !why.empty())
         return Bad(optDt, text, why);
+    O.Pictures.Tau = value;
     return {};
 }
 
@@ -274,6 +295,8 @@ std::string TParser::Param(std::string_view text)
     double value;
     if (std::string why = ParseNumber(text.substr(eq + 1), value); !why.empty())
         return Bad(optParam, text, why);
+    if (O.Pictures.Pattern != nullptr)
+        return Why(optParam, text, PatternParamWhy(name, value, O.Pictures.Params));
     if (std::string why = CheckParam(name, value, O.Params, O.FixedB); !why.empty())
         return Bad(optParam, text, why);
     return {};
@@ -359,6 +382,15 @@ std::string TParser::SlurmShard()
 
 std::string TParser::Finish()
 {
+    if (O.Pictures.Pattern != nullptr)
+        O.Pictures.Params = O.Pictures.Pattern->Params;
+    for (const TCellType* cell : O.Pictures.Cells) { // F-I curves of several cells, each with the overrides
+        O.Params = cell->Params;
+        for (const std::string& text : ParamTexts)
+            if (std::string error = Param(text); !error.empty())
+                return error;
+        O.Pictures.CellParams.push_back(O.Params);
+    }
     O.Params = O.Cell->Params; // the parameters follow the cell, whatever the order given
     for (const std::string& text : ParamTexts)
         if (std::string error = Param(text); !error.empty())
@@ -366,11 +398,11 @@ std::string TParser::Finish()
     if (!CurrentText.empty())
         if (std::string error = CheckCurrent(optCurrent, CurrentText, O.Current); !error.empty())
             return error;
-    if (O.Output == TSweepOutput::Fi && !O.PlotFile.empty())
-        return "zandor-sweep: --plot draws one run; it does not go with --fi";
     if (!O.Grid.Axes.empty()) {
         if (O.Fi.Count > 0 || SpikesGiven)
             return "zandor-sweep: --grid runs its own points; it does not go with --fi or --spikes";
+        if (O.Pictures.Pattern != nullptr || O.Pictures.Wanted())
+            return "zandor-sweep: --grid runs a cell of the table; it does not go with --feature, --atlas or --phase";
         O.Output = TSweepOutput::Grid;
         if (std::string error = CheckGrid(); !error.empty())
             return error;
@@ -380,7 +412,13 @@ std::string TParser::Finish()
     }
     if (ShardGiven && O.Output != TSweepOutput::Grid && O.Output != TSweepOutput::Fi)
         return "zandor-sweep: --shard splits the points of --grid or --fi";
-    return {};
+    const bool stripChart = O.Output == TSweepOutput::Rows || O.Output == TSweepOutput::Spikes;
+    if (!O.PlotFile.empty())
+        if (std::string error =
+                Why(optPlot, O.PlotFile, PictureFileWhy(O.PlotFile, stripChart && O.Pictures.Pattern == nullptr));
+            !error.empty())
+            return error;
+    return PictureConflicts(O, CellChosen || !CurrentText.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "sim/SweepCsv.h"
+#include "sweep/FigureTool.h"
 
 namespace {
 
@@ -71,6 +72,19 @@ std::string SweepUsage()
            "  --jobs N            points simulated in parallel for --fi and --grid (default:\n"
            "                      all cores); the output is the same for any N\n"
            "  --plot FILE.png     draw the last sweep on the window's chart into FILE.png\n"
+           "\n"
+           "Patterns and pictures (Izhikevich 2004, Figure 1; pictures as .png, .svg or .pdf):\n"
+           "  --feature NAME      run one of the 20 firing patterns by name or letter (A to T):\n"
+           "                      t_ms,I,v,u per step (v = 30 on a spike's step), or t_ms per\n"
+           "                      spike with --spikes; --param a, b, c, d and --dt (its tau)\n"
+           "                      override the pattern's; --plot FILE draws its panel\n"
+           "  --list-features     print the patterns' table and exit\n"
+           "  --atlas FILE        draw the 20 patterns on one sheet, as the paper's figure;\n"
+           "                      writes no CSV and takes no other option\n"
+           "  --phase FILE        draw the run's phase portrait (a cell's last sweep, or\n"
+           "                      the pattern): trajectory, nullclines, equilibria\n"
+           "  --fi ... --plot FILE   draw the F-I curve; several --cell give one curve each\n"
+           "                      (and a leading cell column in the CSV)\n"
            "  --list-cells        print the cell table and exit\n"
            "  -h, --help          show this text and exit\n"
            "  --version           show the version and exit\n"
@@ -97,7 +111,8 @@ int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream&
     return code == 0 ? 0 : Fail(err, message, code);
 }
 
-int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, TSweepPlotter plotter)
+int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, TSweepPlotter plotter,
+                 TFigureDrawer figures)
 {
     TSweepOptions options;
     const std::string error = ParseSweepOptions(args, options);
@@ -105,13 +120,16 @@ int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return Fail(err, error, 2);
     if (!options.PlotFile.empty() && plotter == nullptr)
         return Fail(err, "zandor-sweep: --plot is not available in this build", 2);
-    if (options.Help || options.Version || options.ListCells) {
+    if (options.Help || options.Version || options.ListCells || options.Pictures.ListFeatures) {
         TCsvWriter w(out);
-        w.Text(options.Help      ? SweepUsage()
-               : options.Version ? "zandor-sweep (Zandor) " ZANDOR_VERSION "\n"
-                                 : CellListing());
+        w.Text(options.Help        ? SweepUsage()
+               : options.Version   ? "zandor-sweep (Zandor) " ZANDOR_VERSION "\n"
+               : options.ListCells ? CellListing()
+                                   : PatternListing());
         return w.Flush() ? 0 : Fail(err, "zandor-sweep: " + w.ErrorText(), 1);
     }
+    if (IsFigureRun(options)) // patterns and the pictures beyond the strip chart: sweep/FigureTool.cpp
+        return RunFigureTool(options, out, err, plotter, figures);
     TSweepPlot plot{options.PlotFile, options.Cell,      options.Params,    options.Current,
                     options.Dt,       options.WindowMin, options.WindowMax, {}};
     const int code = WriteSweepCsv(options, out, err, options.PlotFile.empty() ? nullptr : &plot);

@@ -6,6 +6,8 @@
 #include "sim/Cycle.h"
 #include "sim/Grid.h"
 #include "sim/RunSpec.h"
+#include "sweep/Figures.h"
+#include "sweep/PictureOptions.h"
 
 enum class TSweepOutput { Rows, Spikes, Fi, Grid };
 
@@ -25,9 +27,10 @@ struct TSweepOptions : TRunSpec {
     // Any option beyond the window's replay: --current takes the whole
     // -1000 to 10000 pA; without one it keeps the slider's range.
     bool Extended = false;
+    TPictureOptions Pictures; // --feature, --atlas, --phase, several --cell
 
     // A picture is asked for: the run goes to the tool that draws.
-    bool WantsPicture() const { return !PlotFile.empty(); }
+    bool WantsPicture() const { return !PlotFile.empty() || Pictures.Wanted(); }
 };
 
 // The words after the program's name (none when argc is 0).
@@ -59,7 +62,8 @@ using TSweepPlotter = std::string (*)(const TSweepPlot& plot);
 // per spike, or per current). Returns the exit code; a message goes to err.
 int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream& err, TSweepPlot* plot = nullptr);
 
-// The whole program: returns the exit code. Without a plotter, --plot is
+// The whole program: returns the exit code. Without a plotter (figures for
+// --atlas, --phase and the plots of --fi and --feature), pictures are
 // refused; the Qt-free zandor-sweep hands such runs to zandor-sweep-plot.
 int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 TSweepPlotter plotter = nullptr);
+                 TSweepPlotter plotter = nullptr, TFigureDrawer figures = nullptr);

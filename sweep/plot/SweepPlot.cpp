@@ -10,6 +10,7 @@
 
 #include "components/RChart.h"
 #include "components/StripChart.h"
+#include "sweep/plot/PictureFile.h"
 
 namespace {
 
@@ -81,21 +82,6 @@ double RoundUpBound(double x)
 std::string WriteSweepPlot(const TSweepPlot& plot)
 {
     // The chart is a widget: it needs an application, never a display.
-    std::unique_ptr<QApplication> app;
-    static int argc = 1;
-    static char name[] = "zandor-sweep";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        // Notes such as the missing XDG_RUNTIME_DIR are not the user's
-        // business here; stderr keeps one line per failure.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "zandor-sweep: %s\n", qPrintable(text));
-        });
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    if (!Render(plot).save(QString::fromLocal8Bit(plot.File.c_str()), "PNG"))
-        return "zandor-sweep: --plot: cannot write '" + plot.File + "'";
-    return {};
+    const auto app = EnsurePictureApplication();
+    return WritePng("--plot", plot.File, Render(plot));
 }

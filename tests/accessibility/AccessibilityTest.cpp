@@ -128,6 +128,39 @@ TEST_F(Accessibility, EachWidgetHasItsRoleNameAndAValueThatFollowsTheKeys)
     });
 }
 
+// A write, key or request that the clamp leaves where the thumb stands
+// moves nothing, so there is nothing to announce.
+TEST_F(Accessibility, AThumbThatStaysWhereItIsIsNotAnnounced)
+{
+    TmkRangeSlider& s = *w->rngInput;
+    struct Case {
+        const char* what;
+        int start, end;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"start written below Min", 1, 1000, [&] { s.SetMinPosition(-50); }},
+        {"end written past Max", 1, 1000, [&] { s.SetMaxPosition(5000); }},
+        {"start written past the end", 400, 400, [&] { s.SetMinPosition(600); }},
+        {"end written below the start", 400, 400, [&] { s.SetMaxPosition(300); }},
+        {"start moved left from Min", 1, 1000, [&] { QTest::keyClick(&s, Qt::Key_Left); }},
+        {"end moved right from Max", 1, 1000, [&] { QTest::keyClick(&s, Qt::Key_Right, Qt::ControlModifier); }},
+        {"start asked for below Min", 1, 1000, [&] { Of(&s, 0)->valueInterface()->setCurrentValue(-7); }},
+    };
+    ForEachRow(cases, [&](const Case& c) {
+        s.SetMaxPosition(1000);
+        s.SetMinPosition(c.start);
+        s.SetMaxPosition(c.end);
+        ASSERT_EQ(s.MinPosition(), c.start);
+        ASSERT_EQ(s.MaxPosition(), c.end);
+        events.clear();
+        c.act();
+        EXPECT_EQ(s.MinPosition(), c.start);
+        EXPECT_EQ(s.MaxPosition(), c.end);
+        EXPECT_EQ(events.size(), 0u);
+    });
+}
+
 TEST_F(Accessibility, BoundsAndStepsAreWhereEachValueCanGo)
 {
     QAccessibleValueInterface* current = Of(w->slidCurrentIn)->valueInterface();

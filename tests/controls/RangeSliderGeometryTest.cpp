@@ -55,6 +55,35 @@ TEST(Ticks, AutomaticStep)
     ForEachRow(cases, [](const Case& c) { EXPECT_EQ(AutoTickStep(c.length, c.min, c.max), c.step); });
 }
 
+// A fixed Frequency is coarsened only where its ticks would stand closer
+// than a pixel; then a ruler holds at most about one tick per pixel.
+TEST(Ticks, AFixedFrequencyMergesTicksCloserThanAPixel)
+{
+    struct Case {
+        int length, min, max, frequency;
+        std::int64_t step;
+    };
+    const Case cases[] = {
+        {442, 1, 1000, 10, 10}, // the window's, 4.4 pixels apart
+        {442, 1, 1000, 3, 3},   // 1.3 pixels
+        {442, 0, 1000, 1, 5},   // 0.44 and 0.88 pixels merge
+        {174, 0, 10'000'000, 1, 100000},
+        {174, 0, 10'000'000, 7, 70000},
+        {1, INT_MIN, INT_MAX, 1, 5000000000},
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX, INT_MAX}, // products past 2^62 must not wrap
+        {0, 0, 10, 1, 0},                              // no ruler, no ticks
+        {-5, 0, 10, 1, 0},
+        {442, 1, 1000, 0, 20}, // none: the automatic step
+    };
+    ForEachRow(cases, [](const Case& c) {
+        const std::int64_t step = RullerTickStep(c.length, c.min, c.max, c.frequency);
+        EXPECT_EQ(step, c.step);
+        if (step > 0) {
+            EXPECT_LE(RullerTicks(c.min, c.max, step).size(), std::size_t(c.length) + 2);
+        }
+    });
+}
+
 TEST(Ticks, ValuesAndMajors)
 {
     struct Case {

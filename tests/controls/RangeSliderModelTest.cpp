@@ -317,6 +317,27 @@ TEST(RangeSliderModel, RullerWithNoLengthMapsEverythingToItsStart)
     EXPECT_EQ(AutoTickStep(-8, 0, 10), 0);
 }
 
+// Paint builds and draws the slider's ticks: however fine a fixed Frequency,
+// no more of them than the ruler has pixels.
+TEST(RangeSliderModel, AFineFrequencyDrawsNoMoreTicksThanTheRulerHasPixels)
+{
+    struct Case {
+        int min, max, frequency;
+    };
+    const Case cases[] = {{0, 10'000'000, 1}, {0, INT_MAX, 1000}, {-5'000'000, 5'000'000, 3}};
+    ForEachRow(cases, [](const Case& c) {
+        TmkRangeSlider s;
+        SetScale(s, c.min, c.max);
+        s.SetFrequency(c.frequency);
+        s.UpdateRuller();
+        const std::vector<TmkTick> ticks = s.Ticks();
+        ASSERT_LE(ticks.size(), std::size_t(s.RullerLength()) + 2);
+        EXPECT_GE(ticks.size(), std::size_t(s.RullerLength()) / 5);
+        s.grab();
+        EXPECT_EQ(s.Ticks(), ticks);
+    });
+}
+
 TEST(RangeSliderModel, WideScalesDoNotWrapAround)
 {
     TmkRangeSlider s;

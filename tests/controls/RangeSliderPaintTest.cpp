@@ -249,24 +249,35 @@ TEST(RangeSliderPaint, SamePixelsWhateverTheFocusAndEnabledState)
     EXPECT_EQ(s.grab().toImage(), plain);
 }
 
-TEST(RangeSliderPaint, DrawWithoutASliderThrowsAndLeavesTheCanvas)
+// A thumb needs only the ruler's rectangle: it stands at its anchor there,
+// and moving it puts back what it covered.
+TEST(RangeSliderPaint, AThumbOnItsOwnStandsOnTheRulerAndPutsBackWhatItCovered)
 {
     TmkThumbBitmap thumb;
-    thumb.SetSize(10, 22);
-    thumb.SetInitialDrawing(true);
-    TBitmap canvas(40, 40, TestPalette());
-    canvas.Canvas().Brush.Color = clLime;
-    canvas.Canvas().FillRect({0, 0, 40, 40});
-    const QImage before = canvas.Image().copy();
-    try {
-        thumb.Draw(canvas.Canvas(), 5, rsHorizontal);
-        ADD_FAILURE() << "no exception";
-    } catch (const EmkRangeSlider& e) {
-        EXPECT_STREQ(e.what(), "Slider not assigned to bitmap");
+    BuildThumbImage(thumb, TransformPoints(ThumbTemplate(rsStandard), false, 3, 0), TestPalette());
+    TBitmap canvas(80, 40, TestPalette());
+    for (int x = 0; x < 80; ++x) { // stripes, so that a misplaced restore shows
+        canvas.Canvas().Brush.Color = x % 3 ? clLime : clNavy;
+        canvas.Canvas().FillRect({x, 0, x + 1, 40});
     }
-    EXPECT_EQ(canvas.Image(), before);
-    EXPECT_EQ(thumb.BkgRect, TRect{});
-    EXPECT_EQ(thumb.Bkg().Width(), 0);
+    const QImage background = canvas.Image().copy();
+    const TRect ruller{12, 7, 62, 18};
+    thumb.SetInitialDrawing(true);
+    thumb.Draw(canvas.Canvas(), ruller, 5, rsHorizontal);
+    const TPoint anchor{ruller.Left + 5, ruller.Top + 5};
+    EXPECT_EQ(thumb.BkgRect,
+              (TRect{anchor.x - thumb.Origin().x, anchor.y - thumb.Origin().y,
+                     anchor.x - thumb.Origin().x + thumb.Width(), anchor.y - thumb.Origin().y + thumb.Height()}));
+    thumb.Draw(canvas.Canvas(), ruller, 30, rsHorizontal);
+    const TRect at = thumb.BkgRect;
+    EXPECT_EQ(at.Left, ruller.Left + 30 - thumb.Origin().x);
+    const QImage after = canvas.Image();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (!PtInRect(at, {x, y})) {
+                ASSERT_EQ(after.pixel(x, y), background.pixel(x, y)) << x << "," << y;
+            }
+    EXPECT_EQ(Px(after, at.Left + 4, at.Top + 6), Rgb(clBtnFace));
 }
 
 // A thumb drawn between a resize (or a show) and the paint that follows it

@@ -18,6 +18,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = science ] || fail "Section: $(field Section)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ "$(field Depends)" == *libqt6widgets6* ]] || fail "Depends not from dpkg-shlibdeps: $(field Depends)"
+# The picture helper's Qt Charts and Qt SVG, found by dpkg-shlibdeps too.
+[[ "$(field Depends)" == *libqt6charts6* && "$(field Depends)" == *libqt6svg6* ]] \
+  || fail "Depends lacks Qt Charts or Qt SVG: $(field Depends)"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no extended description"
 dpkg-deb -I "$deb"
 

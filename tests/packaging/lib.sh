@@ -45,6 +45,8 @@ check_programs() {
   ldd "$root/bin/zandor-sweep" | grep -i qt && fail "zandor-sweep links Qt"
   "$root/bin/zandor-sweep" --spikes --plot "$root/../plot-check.png" >/dev/null || fail "zandor-sweep --plot exited with $?"
   file "$root/../plot-check.png" | grep -q "PNG image data" || fail "zandor-sweep --plot wrote no PNG"
-  rm -f "$root/../plot-check.png"
+  "$root/bin/zandor-sweep" --atlas "$root/../atlas-check.svg" || fail "zandor-sweep --atlas exited with $?"
+  grep -q "(T) inhibition induced bursting" "$root/../atlas-check.svg" || fail "zandor-sweep --atlas wrote no atlas"
+  rm -f "$root/../plot-check.png" "$root/../atlas-check.svg"
   echo "ok   $root: Zandor --version: $(env -u DISPLAY "$root/bin/Zandor" --version), zandor-sweep runs and draws"
 }

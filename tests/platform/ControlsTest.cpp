@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <stdexcept>
 
 #include "platform/ColorResolve.h"
+#include "platform/ControlBase.h"
 #include "platform/Controls.h"
+#include "tests/common/Rows.h"
 #include "tests/common/TestPalette.h"
 
 namespace {
@@ -20,6 +26,24 @@ protected:
         paints.push_back(Canvas().ClipRect());
         Canvas().Brush.Color = clBlue;
         Canvas().FillRect(Canvas().ClipRect());
+    }
+};
+
+// Paints its image through CopyToSurface where that can, else with a painter.
+class Copier : public TControlBase {
+public:
+    using TControlBase::TControlBase;
+    QImage image;
+    bool copied = false;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        copied = CopyToSurface(image, e->region());
+        if (copied)
+            return;
+        QPainter p(this);
+        p.drawImage(0, 0, image);
     }
 };
 } // namespace
@@ -120,11 +144,58 @@ TEST(CustomControl, TakesItsParentsBackgroundColour)
 
 TEST(CustomControl, TabStopDecidesWhetherTabReachesIt)
 {
-    Probe p;
-    EXPECT_FALSE(p.TabStop());
-    EXPECT_EQ(p.focusPolicy(), Qt::ClickFocus);
-    p.SetTabStop(true);
-    EXPECT_EQ(p.focusPolicy(), Qt::StrongFocus);
+    for (bool tabStop : {true, false}) {
+        SCOPED_TRACE(tabStop ? "a tab stop" : "no tab stop");
+        QWidget window;
+        auto* before = new Probe(&window);
+        auto* p = new Probe(&window);
+        auto* after = new Probe(&window);
+        before->SetTabStop(true);
+        after->SetTabStop(true);
+        p->SetTabStop(tabStop);
+        EXPECT_EQ(p->focusPolicy(), tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        ASSERT_TRUE(before->hasFocus());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        EXPECT_TRUE((tabStop ? p : after)->hasFocus());
+    }
+}
+
+// On the window's surface an RGB32 image is copied straight in; an image of
+// any other format is drawn by the painter, which converts its pixels.
+TEST(ControlBase, CopyToSurfaceCopiesOnlyPixelsTheSurfaceHoldsAlike)
+{
+    struct Case {
+        const char* name;
+        QImage::Format image;
+        bool copies;
+    };
+    const Case cases[] = {
+        {"RGB32", QImage::Format_RGB32, true},
+        {"RGB16", QImage::Format_RGB16, false},
+        {"RGB888", QImage::Format_RGB888, false},
+        {"ARGB32", QImage::Format_ARGB32, false},
+    };
+    ForEachRow(cases, [](const Case& c) {
+        Copier w;
+        w.resize(16, 16);
+        QImage image(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                image.setPixel(x, y, qRgb(x * 16, y * 16, 200));
+        w.image = image.convertToFormat(c.image);
+        const QImage expected = w.image.convertToFormat(QImage::Format_RGB32);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const auto onScreen = [&] {
+            return w.screen()->grabWindow(w.winId(), 0, 0, 16, 16).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        w.repaint();
+        EXPECT_EQ(w.copied, c.copies);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen() == expected; }, 2000));
+    });
 }
 
 TEST(CustomControl, EveryKeyHasAVirtualKeyCode)

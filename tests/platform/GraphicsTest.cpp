@@ -4,6 +4,7 @@
 
 #include "platform/ColorResolve.h"
 #include "platform/Graphics.h"
+#include "tests/common/Rows.h"
 #include "tests/common/TestPalette.h"
 
 namespace {
@@ -126,6 +127,68 @@ TEST(Canvas, CopyRectCopiesPixelForPixelAndClipsAtTheEdges)
     EXPECT_EQ(Px(dest, 1, 3), 0xFFFFFFu);
     EXPECT_EQ(Px(dest, 0, 2), 0xFFFFFFu); // its source row -1 does not exist
     EXPECT_EQ(Px(dest, 3, 3), 0xFFFFFFu);
+}
+
+// Only what lies inside both images is copied: a row cut off by either
+// must not run on into the next row of the destination.
+TEST(CopyPixels, CopiesOnlyWhatLiesInsideBothImages)
+{
+    struct Case {
+        const char* name;
+        QSize from, to;
+        QRect r;
+        QPoint shift;
+    };
+    const Case cases[] = {
+        {"inside both", {4, 4}, {6, 6}, {1, 1, 2, 2}, {3, 2}},
+        {"a source wider than the destination", {8, 2}, {4, 4}, {0, 0, 8, 2}, {0, 0}},
+        {"moved past the destination's right edge", {8, 2}, {8, 4}, {0, 0, 8, 2}, {4, 0}},
+        {"a rectangle past the source's edges", {4, 4}, {8, 8}, {-2, -2, 10, 3}, {1, 1}},
+    };
+    ForEachRow(cases, [](const Case& c) {
+        QImage from(c.from, QImage::Format_RGB32);
+        for (int y = 0; y < from.height(); ++y)
+            for (int x = 0; x < from.width(); ++x)
+                from.setPixel(x, y, qRgb(x * 20, y * 40, 7));
+        QImage to(c.to, QImage::Format_RGB32);
+        to.fill(Qt::white);
+        CopyPixels(from, c.r, to, c.shift);
+        const QRect copied = c.r & from.rect();
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) {
+                const QPoint source(x - c.shift.x(), y - c.shift.y());
+                const QRgb expected = copied.contains(source) ? from.pixel(source) : qRgb(255, 255, 255);
+                ASSERT_EQ(to.pixel(x, y), expected) << "at " << x << "," << y;
+            }
+    });
+}
+
+TEST(CopyPixels, CopiesAsPaintedOnlyOpaque32BitPixelsIntoA32BitImage)
+{
+    struct Case {
+        const char* name;
+        QImage::Format from, to;
+        qreal ratio; // of the destination
+        bool asPainted;
+    };
+    const Case cases[] = {
+        {"RGB32 into RGB32", QImage::Format_RGB32, QImage::Format_RGB32, 1, true},
+        {"RGB32 into premultiplied ARGB32", QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, 1, true},
+        {"RGB32 into ARGB32", QImage::Format_RGB32, QImage::Format_ARGB32, 1, false},
+        {"RGB32 into RGB16", QImage::Format_RGB32, QImage::Format_RGB16, 1, false},
+        {"RGB32 into RGB888", QImage::Format_RGB32, QImage::Format_RGB888, 1, false},
+        {"RGB32 into RGBX8888", QImage::Format_RGB32, QImage::Format_RGBX8888, 1, false},
+        {"RGB16 into RGB32", QImage::Format_RGB16, QImage::Format_RGB32, 1, false},
+        {"ARGB32 into RGB32", QImage::Format_ARGB32, QImage::Format_RGB32, 1, false},
+        {"premultiplied ARGB32 into RGB32", QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, 1, false},
+        {"RGB32 into a scaled RGB32", QImage::Format_RGB32, QImage::Format_RGB32, 2, false},
+    };
+    ForEachRow(cases, [](const Case& c) {
+        const QImage from(4, 4, c.from);
+        QImage to(4, 4, c.to);
+        to.setDevicePixelRatio(c.ratio);
+        EXPECT_EQ(CopiesAsPainted(from, to), c.asPainted);
+    });
 }
 
 TEST(Bitmap, ClipRectIsTheWholeArea)

@@ -70,6 +70,10 @@ CASES = [
         ["--grid", "a=0:1:1", "--grid", "b=0:1:1", "--grid", "c=0:1:1", "--grid", "d=0:1:1"],
     ),
     ("grid", dict(axes={"a": (0, 1, 1)}, jobs=0), "jobs=0", ValueError, ["--grid", "a=0:1:1", "--jobs", "0"]),
+    ("run_pattern", dict(name="zz"), "name='zz'", ValueError, ["--feature", "zz"]),
+    ("run_pattern", dict(name="A", dt=0), "dt=0", ValueError, ["--feature", "A", "--dt", "0"]),
+    ("run_pattern", dict(name="A", params={"k": 1}), "params['k']=1", ValueError, ["--feature", "A", "--param", "k=1"]),
+    ("run_pattern", dict(name="A", params={"a": nan}), "params['a']=nan", ValueError, ["--feature", "A", "--param", "a=nan"]),
 ]
 
 
@@ -77,7 +81,9 @@ def reason(stderr):
     """What the tool says after naming the option and its value."""
     m = re.fullmatch(r"zandor-sweep: --[a-z-]+ '[^']*': (.*)\n", stderr)
     assert m, stderr
-    return m.group(1).replace("(see --list-cells)", "(see zandor.cells())")
+    return m.group(1).replace("(see --list-cells)", "(see zandor.cells())").replace(
+        "(see --list-features)", "(see zandor.patterns())"
+    )
 
 
 @pytest.mark.parametrize("function, kwargs, subject, error, args", CASES, ids=lambda c: str(c)[:40])
@@ -127,6 +133,7 @@ def test_a_value_set_twice_names_both_keywords(zandor, kwargs, subject, reason, 
             dict(cell="FS", axes={"current": (0, 200, 50), "a": (0.1, 0.3, 0.1)}),
             ["--cell", "FS", "--grid", "current=0:200:50", "--grid", "a=0.1:0.3:0.1"],
         ),
+        ("run_pattern", dict(name="A", params={"b": 1e10}), ["--feature", "A", "--param", "b=1e10"]),
     ],
 )
 def test_a_state_that_is_not_finite_raises_the_tools_message(zandor, function, kwargs, args):

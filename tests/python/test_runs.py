@@ -150,3 +150,41 @@ def test_grid_is_the_tools_rows_for_any_jobs(zandor, cell, axes, kwargs):
     other = zandor.grid(axes, cell=cell, jobs=2, **kwargs)
     for column in grid:
         assert np.array_equal(other[column], grid[column], equal_nan=True), column
+
+
+@pytest.mark.parametrize(
+    "name, kwargs, args",
+    [
+        ("tonic-spiking", {}, []),
+        ("T", dict(dt=0.1, params={"a": 0.03, "d": 3}), ["--dt", "0.1", "--param", "a=0.03", "--param", "d=3"]),
+        ("accommodation", {}, []),
+    ],
+)
+def test_run_pattern_is_the_tools_rows(zandor, name, kwargs, args):
+    header, rows = tool_csv("--feature", name, *args)
+    run = zandor.run_pattern(name, **kwargs)
+    assert list(run) == header and len(run["t_ms"]) == len(rows)
+    assert as_csv("t_ms", run["t_ms"]) == [row[0] for row in rows]
+    # I, v and u are written as the shortest text that reads back to the double.
+    for i, column in enumerate(header[1:], start=1):
+        assert run[column].dtype == np.float64
+        assert np.array_equal(run[column], np.array([float(row[i]) for row in rows])), column
+    spikes = zandor.run_pattern(name, spikes=True, **kwargs)
+    assert_same_as_csv(spikes, *tool_csv("--feature", name, "--spikes", *args))
+    assert len(spikes["t_ms"]) > 0
+
+
+def test_patterns_are_the_tools_table(zandor):
+    code, listing, _ = tool("--list-features")
+    assert code == 0
+    lines = listing.splitlines()[1:]
+    patterns = zandor.patterns()
+    assert len(patterns) == len(lines) == 20
+    for p, line in zip(patterns, lines):
+        fields = line.split(None, 9)
+        assert [p["letter"], p["name"]] == fields[:2]
+        keys = ("a", "b", "c", "d", "v0", "tau", "ms")
+        assert [float("%g" % p[k]) for k in keys] == [float(f) for f in fields[2:9]]
+        assert p["stimulus"] == fields[9]
+    # Found by letter too, in any case.
+    assert np.array_equal(zandor.run_pattern("a")["v"], zandor.run_pattern(patterns[0]["name"])["v"])

@@ -11,10 +11,11 @@ struct TToolRun {
     std::string out, err;
 };
 
-inline TToolRun RunSweep(const std::vector<std::string>& args, TSweepPlotter plotter = nullptr)
+inline TToolRun RunSweep(const std::vector<std::string>& args, TSweepPlotter plotter = nullptr,
+                         TFigureDrawer figures = nullptr)
 {
     std::ostringstream out, err;
-    const int code = RunSweepTool(args, out, err, plotter);
+    const int code = RunSweepTool(args, out, err, plotter, figures);
     return {code, out.str(), err.str()};
 }
 

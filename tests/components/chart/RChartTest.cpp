@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <climits>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -26,17 +27,6 @@ const QRgb Red = qRgb(255, 0, 0);
 // for -70..30 mV.
 int Column(double ms) { return 50 + int(std::lround(ms * 444 / 1000)); }
 int Row(double mV) { return 258 - int(std::lround((mV + 70) * 238 / 100)); }
-
-// Records the areas the chart puts on screen.
-struct PaintLog : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
 
 class Chart : public ::testing::Test {
 protected:
@@ -181,20 +171,29 @@ TEST_F(Chart, APartialExposureLeavesNoStalePixelsOnScreen)
         TRChart shown;
         shown.setPalette(TestPalette());
         DescribeChart(shown);
-        PaintWatch first(&shown);
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        const auto onScreen = [&] {
+            return shown.screen()
+                ->grabWindow(shown.winId(), 0, 0, shown.width(), shown.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
         shown.SetDataColor(clBlue);
         shown.MoveTo(100, 0);
         shown.DrawTo(200, 0);
         shown.ShowGraf();
-        ASSERT_TRUE(first.WaitFor(shown.rect())) << "the paints that showing queued";
-        PaintWatch log(&shown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen() == shown.Image(); }, 5000))
+            << "the paints that showing queued";
         c.change(shown);
         shown.repaint(0, 0, 20, 20);
-        log.WaitFor(c.mustShow, 2000); // the rest of the change, as the exposure queued it
+        // The rest of the change arrives as the exposure queued it.
+        const bool arrived = QTest::qWaitFor([&] { return onScreen() == shown.RenderFromScratch(); }, 2000);
         shown.ShowGraf();
-        EXPECT_TRUE(log.painted.contains(c.mustShow));
+        const QImage screen = onScreen(), expected = shown.RenderFromScratch();
+        EXPECT_TRUE(arrived);
+        EXPECT_EQ(ImageDifference(screen.copy(c.mustShow), expected.copy(c.mustShow)), "") << "where it changed";
+        EXPECT_EQ(ImageDifference(screen, expected), "");
     });
 }
 
@@ -260,8 +259,7 @@ TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
 {
     chart.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    PaintLog log;
-    chart.installEventFilter(&log);
+    PaintWatch log(&chart);
     QImage screen = chart.Image(); // what showing painted
     for (int tick = 0; tick < 1002 + 400; ++tick) {
         if (tick == 200)
@@ -287,7 +285,7 @@ TEST_F(Chart, IncrementalImageEqualsFullRedrawOverASweepAndTheWrap)
         for (const QRect& r : log.painted)
             p.drawImage(r, chart.Image(), r);
         p.end();
-        log.painted = {};
+        log.Reset();
         ASSERT_TRUE(screen == scratch) << "screen at tick " << tick << ", DataCnt " << model.DataCnt;
     }
 }
@@ -387,6 +385,65 @@ TEST(ChartPainter, ASegmentHasThePixelsOfQtsLine)
                         ASSERT_TRUE(drawn == expected) << "width " << width << " from (" << a.x() << ", " << a.y()
                                                        << ") to (" << b.x() << ", " << b.y() << ")";
                     }
+}
+
+// The pen a run of items leaves on the painter is the last segment's: the
+// next one, of the same colour, must still be stroked with its own width
+// and a square cap.
+TEST(ChartPainter, ASegmentIsStrokedWithItsOwnPenWhateverThePainterHeld)
+{
+    struct Case {
+        const char* name;
+        QPen held;
+        int width;
+    };
+    const Case cases[] = {
+        {"a narrower pen", QPen(Qt::blue, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin), 5},
+        {"a wider pen", QPen(Qt::blue, 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin), 2},
+        {"a flat cap", QPen(Qt::blue, 4, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin), 4},
+        {"a round cap", QPen(Qt::blue, 4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin), 4},
+    };
+    ForEachRow(cases, [](const Case& c) {
+        const QPoint a(8, 8), b(30, 25);
+        QImage expected(40, 40, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QImage drawn = expected.copy();
+        {
+            QPainter p(&expected);
+            p.setPen(QPen(Qt::blue, c.width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.drawLine(a, b);
+        }
+        {
+            QPainter p(&drawn);
+            p.setPen(c.held);
+            DrawSegment(p, a, b, Qt::blue, c.width);
+        }
+        EXPECT_EQ(ImageDifference(drawn, expected), "");
+    });
+}
+
+// The setter takes any width into 1..MaxLineWidth, and the widest pen's
+// segments still reach the screen whole.
+TEST_F(Chart, LineWidthsAreTakenIntoRange)
+{
+    for (auto [written, taken] : {std::pair{INT_MIN, 1},
+                                  {-3, 1},
+                                  {0, 1},
+                                  {7, 7},
+                                  {TRChart::MaxLineWidth, TRChart::MaxLineWidth},
+                                  {TRChart::MaxLineWidth + 1, TRChart::MaxLineWidth},
+                                  {INT_MAX, TRChart::MaxLineWidth}}) {
+        chart.SetLineWidth(written);
+        EXPECT_EQ(chart.LineWidth(), taken) << written;
+    }
+    chart.CrossHair1().Visible = chart.CrossHair2().Visible = false;
+    chart.SetDataColor(clBlue);
+    chart.MoveTo(400, -50);
+    chart.DrawTo(600, 10);
+    const QImage image = Shown();
+    EXPECT_EQ(ImageDifference(image, chart.RenderFromScratch()), "");
+    EXPECT_EQ(image.pixel(Column(0), Row(-70)), Blue); // the pen covers the whole data area
+    EXPECT_EQ(image.pixel(Column(1000), Row(30)), Blue);
 }
 
 TEST_F(Chart, LayersAndMarkersOutsideOneToFourThrow)

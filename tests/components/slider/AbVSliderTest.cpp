@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -133,6 +134,24 @@ TEST_F(Slider, PointerIsDrawnAtTheValuesRow)
         EXPECT_EQ(image.pixel(x, y - 2), qRgb(0, 255, 0)) << value;
         EXPECT_NE(image.pixel(x, y - 8), qRgb(0, 255, 0)) << value;
     }
+}
+
+// Scale settings past what the track can show paint as the most it can show.
+TEST_F(Slider, ExtremeScaleSettingsPaintAsTheMostTheTrackShows)
+{
+    const TSliderTrack track = slider.Layout().Track;
+    const int pixels = track.Bottom - track.Top;
+    const auto paint = [&](int steps, int sub) {
+        slider.ScaleSettings().Steps = steps;
+        slider.ScaleSettings().SubSteps = sub;
+        return slider.grab().toImage();
+    };
+    const QImage mostMajor = paint(pixels, 1), mostMinor = paint(4, pixels / 4), least = paint(1, 1);
+    EXPECT_EQ(paint(INT_MAX, INT_MAX), mostMajor);
+    EXPECT_EQ(paint(INT_MAX, 2), mostMajor);
+    EXPECT_EQ(paint(4, INT_MAX), mostMinor);
+    EXPECT_EQ(paint(INT_MIN, INT_MIN), least);
+    EXPECT_NE(mostMinor, least);
 }
 
 TEST_F(Slider, ClickTakesTheValueUnderIt)

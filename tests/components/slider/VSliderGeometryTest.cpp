@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "components/VSliderGeometry.h"
@@ -8,6 +9,29 @@
 namespace {
 
 const float Bottom = 9.99999997475e-07f; // the current slider's ValueFrom
+
+TEST(VSliderGeometry, TheScaleHasAtLeastOneIntervalAndNoMoreTicksThanPixels)
+{
+    struct Case {
+        int steps, subSteps, track;
+        TScaleDivision division;
+    };
+    const Case cases[] = {
+        {5, 5, 200, {5, 5}}, // the window's
+        {7, 100, 200, {7, 28}},
+        {0, -3, 200, {1, 1}},
+        {INT_MAX, INT_MAX, 200, {200, 1}},
+        {INT_MIN, INT_MAX, 200, {1, 200}},
+        {65536, 65536, INT_MAX, {65536, 32767}}, // a product past 2^31
+        {INT_MAX, 2, INT_MAX, {INT_MAX, 1}},
+        {5, 5, 0, {1, 1}},
+        {5, 5, INT_MIN, {1, 1}},
+    };
+    ForEachRow(cases, [](const Case& c) {
+        const TScaleDivision d = ScaleDivision(c.steps, c.subSteps, c.track);
+        EXPECT_TRUE(d == c.division) << d.Steps << " x " << d.SubSteps;
+    });
+}
 
 TEST(VSliderGeometry, PixelAndValueRoundTripWithANonZeroMinimum)
 {

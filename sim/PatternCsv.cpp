@@ -1,0 +1,36 @@
+#include "sim/PatternCsv.h"
+
+#include "sim/RunChecks.h"
+
+int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, TCsvWriter& w,
+                    std::string& message, std::vector<TPatternStep>* kept)
+{
+    w.Text(spikesOnly ? "t_ms\n" : "t_ms,I,v,u\n");
+    bool finite = true;
+    double failT = 0;
+    RunPattern(p, params, tau, [&](const TPatternStep& s) {
+        if (!(finite = FiniteStep(s))) {
+            failT = s.T;
+            return false;
+        }
+        // t is i * tau: nine digits tell the steps apart and keep 0.6 from
+        // printing as 0.6000000000000001.
+        if (!spikesOnly)
+            w.G9(s.T).Char(',').Shortest(s.I).Char(',').Shortest(s.V).Char(',').Shortest(s.U).Char('\n');
+        else if (s.Spike)
+            w.G9(s.T).Char('\n');
+        if (kept != nullptr)
+            kept->push_back(s);
+        return w.EndRow();
+    });
+    if (!finite) {
+        w.Flush();
+        message = "zandor-sweep: " + PatternNonFiniteReason(p, failT, tau, TArgStyle::Option);
+        return 3;
+    }
+    if (!w.Flush()) {
+        message = "zandor-sweep: " + w.ErrorText();
+        return 1;
+    }
+    return 0;
+}

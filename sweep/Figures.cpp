@@ -1,0 +1,164 @@
+#include "sweep/Figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/NiceStep.h"
+
+namespace {
+
+std::string Number(double x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", x);
+    return text;
+}
+
+// The range of values, widened by a share of its span on each side.
+struct TSpan {
+    double Lo = INFINITY, Hi = -INFINITY;
+    void Add(double x)
+    {
+        if (std::isfinite(x)) {
+            Lo = std::min(Lo, x);
+            Hi = std::max(Hi, x);
+        }
+    }
+    TAxisRange Nice(double pad, int maxTicks = 8) const
+    {
+        const double d = (Hi - Lo) * pad;
+        return NiceRange(Lo - d, Hi + d, maxTicks);
+    }
+};
+
+void AddEquilibria(const TPhaseFigure& f, TSpan& v, TSpan& u)
+{
+    for (const auto* eqs : {&f.StimEquilibria, &f.BaseEquilibria})
+        for (const TPhasePoint& e : *eqs) {
+            v.Add(e.V);
+            u.Add(e.U);
+        }
+}
+
+// Both axes from the trajectory and the equilibria, the v axis reaching the
+// peak, and the u axis the knee of the v-nullcline that the run crosses.
+void FitPhaseRanges(TPhaseFigure& f, double vLow, double vPeak)
+{
+    TSpan v, u;
+    for (const TXY& p : f.Trajectory) {
+        v.Add(p.X);
+        u.Add(p.Y);
+    }
+    v.Add(vLow);
+    v.Add(vPeak);
+    AddEquilibria(f, v, u);
+    f.V = v.Nice(0.02);
+    double knee = INFINITY;
+    for (int i = 0; i <= 400; ++i)
+        knee = std::min(knee, f.Plane.VNullcline(f.V.Min + (f.V.Max - f.V.Min) * i / 400, f.IStim));
+    if (knee > u.Lo - (u.Hi - u.Lo))
+        u.Add(knee);
+    f.U = u.Nice(0.08);
+}
+
+void FindEquilibria(TPhaseFigure& f)
+{
+    f.StimEquilibria = Equilibria(f.Plane, f.IStim, -150, 60);
+    if (f.IBase != f.IStim)
+        f.BaseEquilibria = Equilibria(f.Plane, f.IBase, -150, 60);
+}
+
+} // namespace
+
+TAxisRange NiceRange(double lo, double hi, int maxTicks)
+{
+    if (!(hi > lo))
+        hi = lo + 1;
+    const TNiceStep step =
+        FirstNiceStep(TNiceStep{1, -6}, [&](TNiceStep s) { return (hi - lo) / s.Value() <= maxTicks; });
+    const double s = step.Value();
+    return {std::floor(lo / s + 1e-9) * s, std::ceil(hi / s - 1e-9) * s, s};
+}
+
+TPanelFigure PatternPanel(const TPattern& p, std::vector<TPatternStep> steps)
+{
+    TPanelFigure f{PatternTitle(p), std::move(steps), {}, {}, {}};
+    TSpan v, I;
+    for (const TPatternStep& s : f.Steps) {
+        v.Add(s.V);
+        I.Add(s.I);
+    }
+    f.T = NiceRange(0, p.Duration, 5);
+    f.T.Max = p.Duration;
+    f.V = NiceRange(std::min(v.Lo, -80.0), 40, 4);
+    // A flat stimulus still gets a band of its own.
+    const double pad = std::max((I.Hi - I.Lo) * 0.15, 0.5);
+    f.I = NiceRange(I.Lo - pad, I.Hi + pad, 2);
+    return f;
+}
+
+TPhaseFigure PatternPhase(const TPattern& p, const TPatternParams& params, const std::vector<TPatternStep>& steps)
+{
+    TPhaseFigure f;
+    f.Title = PatternTitle(p);
+    f.Plane = PatternPhasePlane(p, params);
+    // The start point, then each step; a spike's step stands at the peak.
+    f.Trajectory.push_back({p.V0, PatternStartU(p, params)});
+    for (const TPatternStep& s : steps) {
+        f.Trajectory.push_back({s.V, s.Spike ? s.U - params.d : s.U});
+        if (s.Spike)
+            f.Trajectory.push_back({params.c, s.U});
+    }
+    // The stimulus is the current that strays furthest from the start's.
+    f.IBase = steps.empty() ? 0 : steps.front().I;
+    f.IStim = f.IBase;
+    for (const TPatternStep& s : steps)
+        if (std::abs(s.I - f.IBase) > std::abs(f.IStim - f.IBase))
+            f.IStim = s.I;
+    f.StimLabel = "v-nullcline at I = " + Number(f.IStim);
+    f.BaseLabel = "dashed: at I = " + Number(f.IBase) + " (the start)";
+    FindEquilibria(f);
+    FitPhaseRanges(f, p.V0, 30);
+    return f;
+}
+
+TPhaseFigure CellPhase(const TCellType& type, const TCellParams& params, bool fixedB, float current,
+                       const std::vector<TCycleRecord>& cycles)
+{
+    TPhaseFigure f;
+    f.Title = std::string(type.Name) + " cell, " + Number(current) + " pA";
+    f.UUnit = "pA";
+    f.Plane = CellPhasePlane(type, params, fixedB);
+    for (const TCycleRecord& c : cycles) {
+        if (c.Reset && !f.Trajectory.empty()) {
+            // The peak the step reached, drawn at the u it reached it with.
+            const double u = f.Trajectory.back().Y;
+            const double peak = type.Rule == TCellRule::LTS  ? params.vpeak - 0.1 * u
+                                : type.Rule == TCellRule::TC ? params.vpeak + 0.1 * u
+                                                             : params.vpeak;
+            f.Trajectory.push_back({peak, u});
+        }
+        f.Trajectory.push_back({c.NextV, c.NextU});
+    }
+    f.IStim = current;
+    f.IBase = 1;
+    f.StimLabel = "v-nullcline at " + Number(current) + " pA (inside the window)";
+    f.BaseLabel = "dashed: at 1 pA (outside it)";
+    FindEquilibria(f);
+    FitPhaseRanges(f, std::min(params.vr, params.c), params.vpeak);
+    return f;
+}
+
+void FitFiRanges(TFiFigure& f)
+{
+    TSpan I, rate;
+    rate.Add(0);
+    for (const TFiCurve& c : f.Curves)
+        for (const TXY& p : c.Points) {
+            I.Add(p.X);
+            rate.Add(p.Y);
+        }
+    f.I = NiceRange(I.Lo, I.Hi);
+    f.Rate = NiceRange(0, rate.Hi * 1.05);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// What the pictures draw, computed without Qt: the 2004 paper's panels, a
+// run's phase portrait, F-I curves. zandor-sweep-plot draws them
+// (sweep/plot/FigureCharts.h); every number on them comes from here.
+#include <string>
+#include <vector>
+
+#include "sim/Cycle.h"
+#include "sim/PhasePlane.h"
+
+// An axis from Min to Max with ticks every Step (from 0).
+struct TAxisRange {
+    double Min = 0, Max = 1, Step = 1;
+};
+// Round ends and a 1-2-5 step that gives at most maxTicks intervals.
+TAxisRange NiceRange(double lo, double hi, int maxTicks = 8);
+
+struct TXY {
+    double X, Y;
+};
+
+// One panel: the potential over time and the stimulus under it.
+struct TPanelFigure {
+    std::string Title;
+    std::vector<TPatternStep> Steps;
+    TAxisRange T, V, I;
+};
+TPanelFigure PatternPanel(const TPattern& p, std::vector<TPatternStep> steps);
+
+struct TPhaseFigure {
+    std::string Title;
+    std::string UUnit;           // "pA", or "" for the 2003 form's u
+    std::vector<TXY> Trajectory; // (v, u) in order
+    TPhasePlane Plane;
+    double IStim = 0, IBase = 0; // the v-nullcline at the stimulus (solid) and the baseline (dashed)
+    std::string StimLabel, BaseLabel;
+    std::vector<TPhasePoint> StimEquilibria, BaseEquilibria;
+    TAxisRange V, U;
+};
+TPhaseFigure PatternPhase(const TPattern& p, const TPatternParams& params, const std::vector<TPatternStep>& steps);
+// From the cycles of a cell's sweep; current is the one inside the window
+// (1 pA outside it).
+TPhaseFigure CellPhase(const TCellType& type, const TCellParams& params, bool fixedB, float current,
+                       const std::vector<TCycleRecord>& cycles);
+
+struct TFiCurve {
+    std::string Label;
+    std::vector<TXY> Points; // (current pA, rate Hz)
+};
+struct TFiFigure {
+    std::string Title;
+    std::vector<TFiCurve> Curves;
+    TAxisRange I, Rate;
+};
+void FitFiRanges(TFiFigure& f);
+
+enum class TFigureKind { Atlas, Panel, Phase, Fi };
+
+struct TFigure {
+    TFigureKind Kind;
+    std::string File;
+    std::vector<TPanelFigure> Panels; // Atlas: 20 in the paper's order; Panel: one
+    TPhaseFigure Phase;
+    TFiFigure Fi;
+};
+// Writes the picture (format by the file's extension); returns an empty
+// string or a one-line error.
+using TFigureDrawer = std::string (*)(const TFigure& figure);

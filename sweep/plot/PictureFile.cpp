@@ -1,0 +1,102 @@
+#include "sweep/plot/PictureFile.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string CannotWrite(const std::string& option, const std::string& file, const QString& why)
+{
+    return "zandor-sweep: " + option + ": cannot write '" + file + "': " + why.toStdString();
+}
+
+bool EndsWith(const std::string& s, const char* end)
+{
+    const std::string e(end);
+    return s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+// QSaveFile writes beside the target and renames on commit; dropped
+// uncommitted, it removes what it wrote.
+std::string Save(const std::string& option, const std::string& file, const std::function<bool(QSaveFile&)>& write)
+{
+    QSaveFile out(QString::fromLocal8Bit(file.c_str()));
+    if (!out.open(QIODevice::WriteOnly))
+        return CannotWrite(option, file, out.errorString());
+    if (!write(out) || out.error() != QFileDevice::NoError) {
+        const QString why = out.error() != QFileDevice::NoError ? out.errorString() : QStringLiteral("write error");
+        out.cancelWriting();
+        return CannotWrite(option, file, why);
+    }
+    if (!out.commit())
+        return CannotWrite(option, file, out.errorString());
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<QApplication> EnsurePictureApplication()
+{
+    static int argc = 1;
+    static char name[] = "zandor-sweep";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() != nullptr)
+        return nullptr;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Notes such as the missing XDG_RUNTIME_DIR are not the user's business
+    // here; stderr keeps one line per failure.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "zandor-sweep: %s\n", qPrintable(text));
+    });
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+std::string WritePng(const std::string& option, const std::string& file, const QImage& image)
+{
+    return Save(option, file, [&](QSaveFile& out) { return image.save(&out, "PNG"); });
+}
+
+std::string WritePicture(const std::string& option, const std::string& file, QSize size,
+                         const std::function<void(QPainter&)>& paint)
+{
+    if (EndsWith(file, ".svg"))
+        return Save(option, file, [&](QSaveFile& out) {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&out);
+            svg.setSize(size);
+            svg.setViewBox(QRect(QPoint(0, 0), size));
+            svg.setResolution(96);
+            svg.setTitle(QString::fromLocal8Bit(file.c_str()).section('/', -1));
+            QPainter painter(&svg);
+            paint(painter);
+            return painter.end();
+        });
+    if (EndsWith(file, ".pdf"))
+        return Save(option, file, [&](QSaveFile& out) {
+            QPdfWriter pdf(&out);
+            pdf.setCreator(QStringLiteral("zandor-sweep"));
+            pdf.setResolution(96);
+            // One page the picture's size: 96 pixels to the inch.
+            pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter painter(&pdf);
+            paint(painter);
+            return painter.end();
+        });
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter);
+    }
+    return WritePng(option, file, image);
+}
