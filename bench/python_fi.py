@@ -13,6 +13,7 @@ one vector, the model's arithmetic operation by operation) and checks that it
 counts the same spikes.
 """
 import argparse
+import os
 import statistics
 import subprocess
 import time
@@ -73,6 +74,10 @@ def main():
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--jobs", type=int, default=1)
     o = parser.parse_args()
+    if o.jobs == 1:
+        # Both on one core (the tool inherits it): the cores of a shared
+        # machine run at different speeds, which would decide the ratio.
+        os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
     currents = np.arange(FROM, TO + STEP / 2, STEP, dtype=np.float64)
     module_seconds(currents[:10], o.jobs)  # load and warm up
     tool, module = [], []
