@@ -64,8 +64,9 @@ public:
 
     TCycleRecord Cycle(float current, int minPosition, int maxPosition)
     {
-        return RunCycle(DataCnt, LastV, LastU, Model.Tau(), T, current, minPosition, maxPosition,
-                        [this](float v, float u, float I, float& nv, float& nu) { return Model.Step(v, u, I, nv, nu); });
+        return RunCycle(
+            DataCnt, LastV, LastU, Model.Tau(), T, current, minPosition, maxPosition,
+            [this](float v, float u, float I, float& nv, float& nu) { return Model.Step(v, u, I, nv, nu); });
     }
 
     TCellModel Model;

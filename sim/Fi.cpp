@@ -57,11 +57,8 @@ private:
     {
         if (Row.Spikes++ == 0)
             Row.FirstMs = at - double(R.WindowMin);
-        if (LastSpike >= 0) {
-            const double isi = at - LastSpike, delta = isi - Row.MeanIsi;
-            Row.MeanIsi += delta / double(++Row.Isis);
-            Row.IsiM2 += delta * (isi - Row.MeanIsi);
-        }
+        if (LastSpike >= 0)
+            Row.AddInterval(at - LastSpike);
         LastSpike = at;
     }
 };
@@ -114,7 +111,7 @@ TPointRun CurrentPoints(const TRunSpec& run, const TFiSpec& fi)
 
 int PoolJobs(int jobs) { return jobs > 0 ? jobs : int(std::max(1u, std::thread::hardware_concurrency())); }
 
-bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
+bool RunFiRows(const TPointRows& compute, long long first, long long end, int jobs,
                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
                const TThreadStarter& start)
 {
@@ -125,12 +122,20 @@ bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
     TOrderedPool<TFiRow> pool(end - first, chunk, workers);
     // After a row that is not finite the rest of its chunk is missing: stop there.
     bool finite = true;
-    const bool done = pool.Run(
-        [&](long long at, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
-            RunFiPoints(point, first + at, count, rows, stop);
-        },
-        [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
+    const bool done =
+        pool.Run([&](long long at, long long count, std::vector<TFiRow>& rows,
+                     const std::atomic<bool>& stop) { compute(first + at, count, rows, stop); },
+                 [&](const TFiRow& row) { return write(row) && (finite = row.Finite); }, keepGoing, start);
     return done || !finite;
+}
+
+bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
+               const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
+               const TThreadStarter& start)
+{
+    return RunFiRows([&point](long long at, long long count, std::vector<TFiRow>& rows,
+                              const std::atomic<bool>& stop) { RunFiPoints(point, at, count, rows, stop); },
+                     first, end, jobs, write, keepGoing, start);
 }
 
 bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,

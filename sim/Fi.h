@@ -23,6 +23,13 @@ struct TFiRow {
     int FailSweep = 0;
 
     double RateHz() const { return double(Spikes) * 1000.0 / OnMs; }
+    // One more interval into the running mean and squared deviations (Welford).
+    void AddInterval(double isi)
+    {
+        const double delta = isi - MeanIsi;
+        MeanIsi += delta / double(++Isis);
+        IsiM2 += delta * (isi - MeanIsi);
+    }
     // The population form: the deviation's square mean over all n intervals
     // (divided by n, not n - 1), over the mean interval.
     double CvIsi() const { return std::sqrt(IsiM2 / double(Isis)) / MeanIsi; }
@@ -40,6 +47,14 @@ void RunFiPoints(const TPointRun& point, long long first, long long count, std::
 // The same over the currents of fi.
 void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
                    const std::atomic<bool>& stop);
+
+// Computes the rows of points first .. first + count - 1 into rows; may stop
+// early once stop is set.
+using TPointRows =
+    std::function<void(long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop)>;
+bool RunFiRows(const TPointRows& compute, long long first, long long end, int jobs,
+               const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing = {},
+               const TThreadStarter& start = StartThread);
 
 // Hands the rows of points first .. end - 1 to write in order, on up to jobs
 // threads (0: one per core), until write returns false. Returns false when

@@ -48,6 +48,42 @@ TRunSpec GridPoint(const TRunSpec& base, const TGridSpec& grid, long long index)
     return run;
 }
 
+TPatternParams PatternGridPoint(const TPatternParams& base, const TGridSpec& grid, long long index)
+{
+    TPatternParams p = base;
+    for (auto a = grid.Axes.rbegin(); a != grid.Axes.rend(); ++a) {
+        // As the cells' grids: the value the model sees is the axis's single.
+        const double value = float(a->Value(long(index % a->Count)));
+        index /= a->Count;
+        (a->Name == "a" ? p.a : a->Name == "b" ? p.b : a->Name == "c" ? p.c : p.d) = value;
+    }
+    return p;
+}
+
+TFiRow PatternRow(const TPattern& pattern, const TPatternParams& params, double tau)
+{
+    TFiRow row;
+    double last = -1;
+    RunPattern(pattern, params, tau, [&](const TPatternStep& s) {
+        if (!FiniteStep(s)) {
+            row.Finite = false;
+            row.FailT = s.T;
+            row.FailSweep = 1;
+            return false;
+        }
+        if (s.Spike) {
+            if (row.Spikes++ == 0)
+                row.FirstMs = s.T;
+            if (last >= 0)
+                row.AddInterval(s.T - last);
+            last = s.T;
+        }
+        return true;
+    });
+    row.OnMs = pattern.Duration;
+    return row;
+}
+
 void ShardRange(long long total, TShard shard, long long& first, long long& end)
 {
     // total <= 1e8 and N <= 1e6: the products stay far inside 64 bits.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/Fi.h"
+#include "sim/Patterns.h"
 #include "sim/RunSpec.h"
 
 struct TGridAxis {
@@ -40,6 +42,12 @@ long AxisCount(double from, double to, double step);
 
 // The run of point index of the grid over base.
 TRunSpec GridPoint(const TRunSpec& base, const TGridSpec& grid, long long index);
+
+// The parameters of point index of a grid over a pattern's a, b, c, d.
+TPatternParams PatternGridPoint(const TPatternParams& base, const TGridSpec& grid, long long index);
+// One run of the pattern as an F-I row: every spike of the protocol counted,
+// the rate over its whole duration, times from t = 0.
+TFiRow PatternRow(const TPattern& pattern, const TPatternParams& params, double tau);
 
 // Points [first, end) of the shard: contiguous, sizes differing by at most one.
 void ShardRange(long long total, TShard shard, long long& first, long long& end);

@@ -23,8 +23,8 @@ class TOrderedPool {
 public:
     // Fills rows with the items first .. first + count - 1; may stop early
     // once stop is set (its rows are then never written).
-    using TCompute = std::function<void(long long first, long long count, std::vector<TRow>& rows,
-                                        const std::atomic<bool>& stop)>;
+    using TCompute =
+        std::function<void(long long first, long long count, std::vector<TRow>& rows, const std::atomic<bool>& stop)>;
     // Takes one row; false stops the run.
     using TWrite = std::function<bool(const TRow& row)>;
     // Asked between rows and while waiting (at least every 50 ms): false cancels.

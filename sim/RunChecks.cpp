@@ -145,12 +145,13 @@ std::string ArgName(TArgStyle style, std::string_view name)
     return (style == TArgStyle::Option ? "--" : "") + std::string(name);
 }
 
-std::string NonFiniteReason(const TRunSpec& run, const std::string& where, double t, int sweep, TArgStyle style)
+std::string NonFiniteReason(const std::string& who, double dt, const std::string& where, double t, int sweep,
+                            TArgStyle style)
 {
-    const std::string dt = ArgName(style, "dt");
-    return std::string(run.Cell->Name) + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep "
-           + std::to_string(sweep) + ", " + dt + (style == TArgStyle::Option ? " " : "=") + Printf("%g", run.Dt)
-           + "); try a smaller " + dt + ", such as " + Printf("%g", double(run.Dt) / 4);
+    const std::string name = ArgName(style, "dt");
+    return who + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep)
+           + ", " + name + (style == TArgStyle::Option ? " " : "=") + Printf("%g", dt) + "); try a smaller " + name
+           + ", such as " + Printf("%g", dt / 4);
 }
 
 std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGridSpec& grid,

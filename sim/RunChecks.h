@@ -61,6 +61,11 @@ std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std:
 
 // One line that says where a run broke down and what to try instead, without
 // the program's name.
-std::string NonFiniteReason(const TRunSpec& run, const std::string& where, double t, int sweep, TArgStyle style);
+std::string NonFiniteReason(const std::string& who, double dt, const std::string& where, double t, int sweep,
+                            TArgStyle style);
+inline std::string NonFiniteReason(const TRunSpec& run, const std::string& where, double t, int sweep, TArgStyle style)
+{
+    return NonFiniteReason(run.Cell->Name, run.Dt, where, t, sweep, style);
+}
 // The same for a pattern's run at step tau.
 std::string PatternNonFiniteReason(const TPattern& p, double t, double tau, TArgStyle style);

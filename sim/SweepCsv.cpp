@@ -7,9 +7,15 @@
 
 namespace {
 
+// One line that says where the run broke down and what to try instead.
+std::string NonFiniteMessage(const std::string& who, double dt, const std::string& where, double t, int sweep)
+{
+    return "zandor-sweep: " + NonFiniteReason(who, dt, where, t, sweep, TArgStyle::Option);
+}
+
 std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
 {
-    return "zandor-sweep: " + NonFiniteReason(run, where, t, sweep, TArgStyle::Option);
+    return NonFiniteMessage(run.Cell->Name, run.Dt, where, t, sweep);
 }
 
 int WriteError(const TCsvWriter& w, std::string& message)
@@ -58,7 +64,14 @@ namespace {
 
 // shortest: the axis values as the shortest text of their single, else as
 // %.9g. Each row comes after lead; with kept, the rows are also left there.
-int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, bool shortest, int jobs,
+// What computes a grid's points, and names the run in a message.
+struct TGridSource {
+    TPointRows Compute;
+    std::string Who;
+    double Dt;
+};
+
+int WriteGrid(const TGridSource& source, const TGridSpec& grid, TShard shard, bool header, bool shortest, int jobs,
               TCsvWriter& w, std::string& message, const TThreadStarter& start, const std::string& lead = {},
               std::vector<TFiRow>* kept = nullptr)
 {
@@ -90,34 +103,34 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
         }
     };
     std::string failure;
-    const bool written = RunFiRows([&base, &grid](long long i) { return GridPoint(base, grid, i); }, first, end, jobs,
-                                   [&](const TFiRow& row) {
-                                       if (!row.Finite) {
-                                           failure =
-                                               NonFiniteMessage(base, " at " + values(), row.FailT, row.FailSweep);
-                                           return false;
-                                       }
-                                       if (kept != nullptr)
-                                           kept->push_back(row);
-                                       w.Text(lead);
-                                       for (size_t k = 0; k < at.size(); ++k) {
-                                           const float value = float(grid.Axes[k].Value(at[k]));
-                                           (shortest ? w.Shortest(value) : w.G9(value)).Char(',');
-                                       }
-                                       next();
-                                       w.Int(row.Spikes).Char(',');
-                                       const auto optional = [&](bool has, double value, char end) {
-                                           if (has)
-                                               w.G9(value);
-                                           w.Char(end);
-                                       };
-                                       optional(row.OnMs > 0, row.RateHz(), ',');
-                                       optional(row.Spikes > 0, row.FirstMs, ',');
-                                       optional(row.Isis > 0, row.MeanIsi, ',');
-                                       optional(row.Isis > 1, row.CvIsi(), '\n');
-                                       return w.EndRow();
-                                   },
-                                   {}, start);
+    const bool written = RunFiRows(
+        source.Compute, first, end, jobs,
+        [&](const TFiRow& row) {
+            if (!row.Finite) {
+                failure = NonFiniteMessage(source.Who, source.Dt, " at " + values(), row.FailT, row.FailSweep);
+                return false;
+            }
+            if (kept != nullptr)
+                kept->push_back(row);
+            w.Text(lead);
+            for (size_t k = 0; k < at.size(); ++k) {
+                const float value = float(grid.Axes[k].Value(at[k]));
+                (shortest ? w.Shortest(value) : w.G9(value)).Char(',');
+            }
+            next();
+            w.Int(row.Spikes).Char(',');
+            const auto optional = [&](bool has, double value, char end) {
+                if (has)
+                    w.G9(value);
+                w.Char(end);
+            };
+            optional(row.OnMs > 0, row.RateHz(), ',');
+            optional(row.Spikes > 0, row.FirstMs, ',');
+            optional(row.Isis > 0, row.MeanIsi, ',');
+            optional(row.Isis > 1, row.CvIsi(), '\n');
+            return w.EndRow();
+        },
+        {}, start);
     if (!failure.empty()) {
         w.Flush();
         message = failure;
@@ -128,12 +141,36 @@ int WriteGrid(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool he
     return 0;
 }
 
+TGridSource CellSource(const TRunSpec& base, const TGridSpec& grid)
+{
+    const TPointRun point = [base, grid](long long i) { return GridPoint(base, grid, i); };
+    return {[point](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
+                RunFiPoints(point, first, count, rows, stop);
+            },
+            base.Cell->Name, base.Dt};
+}
+
 } // namespace
 
-int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
-                 std::string& message, const TThreadStarter& start)
+int WritePatternGridCsv(const TPattern& pattern, const TPatternParams& params, double tau, const TGridSpec& grid,
+                        TShard shard, bool header, int jobs, TCsvWriter& w, std::string& message,
+                        std::vector<TFiRow>* kept)
 {
-    return WriteGrid(base, grid, shard, header, true, jobs, w, message, start);
+    const auto compute = [&](long long first, long long count, std::vector<TFiRow>& rows,
+                             const std::atomic<bool>& stop) {
+        for (long long i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
+            rows.push_back(PatternRow(pattern, PatternGridPoint(params, grid, i), tau));
+            if (!rows.back().Finite)
+                return;
+        }
+    };
+    return WriteGrid({compute, pattern.Name, tau}, grid, shard, header, true, jobs, w, message, StartThread, {}, kept);
+}
+
+int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
+                 std::string& message, const TThreadStarter& start, std::vector<TFiRow>* kept)
+{
+    return WriteGrid(CellSource(base, grid), grid, shard, header, true, jobs, w, message, start, {}, kept);
 }
 
 int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
@@ -141,12 +178,12 @@ int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header
 {
     // The one-axis grid over the current.
     const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
-    return WriteGrid(run, grid, shard, header, false, jobs, w, message, start);
+    return WriteGrid(CellSource(run, grid), grid, shard, header, false, jobs, w, message, start);
 }
 
 int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
                 const std::string& lead, std::vector<TFiRow>* kept, const TThreadStarter& start)
 {
     const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
-    return WriteGrid(run, grid, {}, false, false, jobs, w, message, start, lead, kept);
+    return WriteGrid(CellSource(run, grid), grid, {}, false, false, jobs, w, message, start, lead, kept);
 }

@@ -10,6 +10,7 @@
 #include "sim/Cycle.h"
 #include "sim/Fi.h"
 #include "sim/Grid.h"
+#include "sim/Patterns.h"
 
 enum class TRunRows { Cycles, Spikes };
 
@@ -21,8 +22,15 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
 // One row per point of the shard of grid: the axis values, then the F-I
 // columns; the header (when asked) names the axes. The same bytes for any
 // jobs, and the shards' outputs joined in order are the whole grid's.
+// With kept, the rows are also left there (for a picture).
 int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
-                 std::string& message, const TThreadStarter& start = StartThread);
+                 std::string& message, const TThreadStarter& start = StartThread, std::vector<TFiRow>* kept = nullptr);
+
+// The grid over a 2004 pattern's a, b, c, d: each point the whole protocol,
+// its spikes counted over the whole run (the rate per second of it).
+int WritePatternGridCsv(const TPattern& pattern, const TPatternParams& params, double tau, const TGridSpec& grid,
+                        TShard shard, bool header, int jobs, TCsvWriter& w, std::string& message,
+                        std::vector<TFiRow>* kept = nullptr);
 
 // One row per current of fi, on jobs threads (0: one per core); the same
 // bytes for any jobs.

@@ -162,3 +162,48 @@ void FitFiRanges(TFiFigure& f)
     f.I = NiceRange(I.Lo, I.Hi);
     f.Rate = NiceRange(0, rate.Hi * 1.05);
 }
+
+THeatFigure GridHeat(const std::vector<std::string>& axisTitles, double x0, double dx, long nx, double y0, double dy,
+                     long ny, const std::vector<double>& rates)
+{
+    THeatFigure f;
+    f.XTitle = axisTitles.at(0);
+    f.YTitle = axisTitles.at(1);
+    f.NX = nx;
+    f.NY = ny;
+    f.X0 = x0;
+    f.DX = dx;
+    f.Y0 = y0;
+    f.DY = dy;
+    f.Rate = rates;
+    // Each point's cell reaches half a step either side of it; the axes end
+    // where the cells do, with round ticks inside.
+    const auto span = [](double lo, double hi) {
+        TAxisRange r = NiceRange(lo, hi);
+        r.Min = lo;
+        r.Max = hi;
+        return r;
+    };
+    f.X = span(x0 - dx / 2, x0 + (double(nx) - 0.5) * dx);
+    f.Y = span(y0 - dy / 2, y0 + (double(ny) - 0.5) * dy);
+    double top = 0;
+    for (const double r : rates)
+        if (r == r)
+            top = std::max(top, r);
+    f.Scale = NiceRange(0, top > 0 ? top : 1);
+    f.Title = "firing rate over " + f.XTitle + " and " + f.YTitle;
+    return f;
+}
+
+TRgb HeatColour(double f)
+{
+    if (!(f == f))
+        return {190, 190, 190};
+    // Five stops of a perceptually even map, linear between them.
+    static const TRgb Stops[] = {{68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}};
+    const double at = std::clamp(f, 0.0, 1.0) * 4;
+    const int i = std::min(int(at), 3);
+    const double t = at - i;
+    const auto mix = [&](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return {mix(Stops[i].R, Stops[i + 1].R), mix(Stops[i].G, Stops[i + 1].G), mix(Stops[i].B, Stops[i + 1].B)};
+}

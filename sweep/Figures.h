@@ -54,7 +54,29 @@ struct TFiFigure {
 };
 void FitFiRanges(TFiFigure& f);
 
-enum class TFigureKind { Atlas, Panel, Phase, Fi };
+// A grid of two axes: the rate of every point as a cell of colour.
+struct THeatFigure {
+    std::string Title, XTitle, YTitle;
+    long NX = 0, NY = 0;      // points along the first axis (x) and the second (y)
+    double X0 = 0, DX = 1;    // x of column i: X0 + i * DX
+    double Y0 = 0, DY = 1;    // y of row j: Y0 + j * DY
+    std::vector<double> Rate; // point i * NY + j, in grid order; NaN where the stimulus never was on
+    TAxisRange X, Y, Scale;   // Scale: the colour bar, from 0
+};
+// The heat map of a two-axis grid from its rows in grid order.
+THeatFigure GridHeat(const std::vector<std::string>& axisTitles, double x0, double dx, long nx, double y0, double dy,
+                     long ny, const std::vector<double>& rates);
+
+struct TRgb {
+    int R, G, B;
+    bool operator==(const TRgb&) const = default;
+};
+// The colour of a rate that is the fraction f (0 to 1) of the colour bar's
+// top: from dark violet through blue and green to yellow, lighter as it
+// rises, so that it reads in grey too. NaN gives grey.
+TRgb HeatColour(double f);
+
+enum class TFigureKind { Atlas, Panel, Phase, Fi, Heat };
 
 struct TFigure {
     TFigureKind Kind;
@@ -62,6 +84,7 @@ struct TFigure {
     std::vector<TPanelFigure> Panels; // Atlas: 20 in the paper's order; Panel: one
     TPhaseFigure Phase;
     TFiFigure Fi;
+    THeatFigure Heat;
 };
 // Writes the picture (format by the file's extension); returns an empty
 // string or a one-line error.

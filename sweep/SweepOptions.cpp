@@ -18,6 +18,7 @@ namespace {
 constexpr float SliderFrom = 1e-6f;
 constexpr float SliderTo = 70.0f;
 constexpr long long MaxShards = 1000000;
+constexpr long long MaxHeatPoints = 1000000;
 
 enum TOptionId {
     optHelp = 'h',
@@ -330,10 +331,17 @@ std::string TParser::CheckGrid() const
     for (const std::string& param : ParamTexts)
         params.push_back(param.substr(0, param.find('=')));
     long long points = 1;
-    for (size_t i = 0; i < O.Grid.Axes.size(); ++i)
-        if (std::string why = CheckGridValues(O.Grid.Axes[i], !CurrentText.empty(), params, points, TArgStyle::Option);
+    for (size_t i = 0; i < O.Grid.Axes.size(); ++i) {
+        const TGridAxis& axis = O.Grid.Axes[i];
+        if (O.Pictures.Pattern != nullptr && axis.Name != "a" && axis.Name != "b" && axis.Name != "c"
+            && axis.Name != "d")
+            return Bad(optGrid, GridTexts[i],
+                       axis.Name == "current" ? "a pattern's current is the paper's protocol; its axes are a, b, c, d"
+                                              : "a pattern has the parameters a, b, c and d");
+        if (std::string why = CheckGridValues(axis, !CurrentText.empty(), params, points, TArgStyle::Option);
             !why.empty())
             return Bad(optGrid, GridTexts[i], why);
+    }
     return {};
 }
 
@@ -401,17 +409,21 @@ std::string TParser::Finish()
     if (!O.Grid.Axes.empty()) {
         if (O.Fi.Count > 0 || SpikesGiven)
             return "zandor-sweep: --grid runs its own points; it does not go with --fi or --spikes";
-        if (O.Pictures.Pattern != nullptr || O.Pictures.Wanted())
-            return "zandor-sweep: --grid runs a cell of the table; it does not go with --feature, --atlas or --phase";
+        if (O.Pictures.Wanted())
+            return "zandor-sweep: --grid draws a heat map with --plot; it does not go with --atlas or --phase";
         O.Output = TSweepOutput::Grid;
         if (std::string error = CheckGrid(); !error.empty())
             return error;
         if (!O.PlotFile.empty() && O.Grid.Axes.size() != 2)
             return "zandor-sweep: --plot draws a grid of two axes as a heat map; this one has "
                    + std::to_string(O.Grid.Axes.size());
+        if (!O.PlotFile.empty() && O.Grid.Points() > MaxHeatPoints)
+            return "zandor-sweep: --plot draws a heat map of at most " + std::to_string(MaxHeatPoints) + " points";
     }
     if (ShardGiven && O.Output != TSweepOutput::Grid && O.Output != TSweepOutput::Fi)
         return "zandor-sweep: --shard splits the points of --grid or --fi";
+    if (ShardGiven && (!O.PlotFile.empty() || O.Pictures.Cells.size() > 1))
+        return "zandor-sweep: --shard writes one slice of the CSV; it does not go with --plot or several --cell";
     const bool stripChart = O.Output == TSweepOutput::Rows || O.Output == TSweepOutput::Spikes;
     if (!O.PlotFile.empty())
         if (std::string error =

@@ -64,11 +64,13 @@ std::string SweepUsage()
            "  --grid NAME=FROM:TO:STEP\n"
            "                      one axis of a grid (repeatable, up to 3): NAME is current or\n"
            "                      C, k, vr, vt, vpeak, a, b, c, d; one row per point, last axis\n"
-           "                      fastest: the axis values, then the --fi columns\n"
+           "                      fastest: the axis values, then the --fi columns; with\n"
+           "                      --feature, over the pattern's a, b, c, d\n"
            "  --shard K/N         only the K-th of N contiguous slices of the --grid or --fi\n"
            "                      points; the header only in the first (K/N or slurm: from\n"
            "                      SLURM_ARRAY_TASK_ID, _MIN, _COUNT and _STEP)\n"
            "  --no-header         no header row\n"
+           "  --grid ... --plot FILE   with two axes: the rate as a heat map with a colour bar\n"
            "  --jobs N            points simulated in parallel for --fi and --grid (default:\n"
            "                      all cores); the output is the same for any N\n"
            "  --plot FILE.png     draw the last sweep on the window's chart into FILE.png\n"
@@ -100,14 +102,14 @@ int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream&
 {
     TCsvWriter w(out, 1 << 18);
     std::string message;
-    const int code = options.Output == TSweepOutput::Grid ? WriteGridCsv(options, options.Grid, options.Shard,
-                                                                         !options.NoHeader && options.Shard.K == 1,
-                                                                         options.Jobs, w, message)
-                     : options.Output == TSweepOutput::Fi ? WriteFiCsv(options, options.Fi, options.Shard,
-                                                                       !options.NoHeader && options.Shard.K == 1,
-                                                                       options.Jobs, w, message)
-                                                          : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles,
-                                       w, message, plot != nullptr ? &plot->Cycles : nullptr);
+    const int code =
+        options.Output == TSweepOutput::Grid ? WriteGridCsv(
+            options, options.Grid, options.Shard, !options.NoHeader && options.Shard.K == 1, options.Jobs, w, message)
+        : options.Output == TSweepOutput::Fi
+            ? WriteFiCsv(options, options.Fi, options.Shard, !options.NoHeader && options.Shard.K == 1, options.Jobs, w,
+                         message)
+            : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles, w,
+                          message, plot != nullptr ? &plot->Cycles : nullptr);
     return code == 0 ? 0 : Fail(err, message, code);
 }
 

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <cmath>
 #include <QGraphicsLayout>
+#include <QGraphicsPixmapItem>
+#include <QImage>
+#include <QPixmap>
 #include <QGraphicsScene>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -221,6 +224,59 @@ QSize BuildFi(const TFiFigure& f, QGraphicsScene& scene)
     return FiSize;
 }
 
+QColor Heat(double f)
+{
+    const TRgb c = HeatColour(f);
+    return QColor(c.R, c.G, c.B);
+}
+
+// An image drawn under the charts, one image pixel to a cell, scaled without
+// smoothing so that every cell keeps its own colour, in vector output too.
+void AddCells(QGraphicsScene& scene, const QImage& image, const QRectF& where)
+{
+    auto* item = scene.addPixmap(QPixmap::fromImage(image));
+    item->setTransformationMode(Qt::FastTransformation);
+    item->setTransform(QTransform::fromScale(where.width() / image.width(), where.height() / image.height()));
+    item->setPos(where.topLeft());
+    item->setZValue(-1);
+}
+
+QSize BuildHeat(const THeatFigure& f, QGraphicsScene& scene)
+{
+    using namespace FigureLayout;
+    QChart* chart = NewChart(scene, QRectF(0, 0, HeatBar.left() - 20, HeatSize.height()), HeatArea,
+                             QString::fromStdString(f.Title), 17);
+    QValueAxis* x = Axis(chart, Qt::AlignBottom, f.X, QString::fromStdString(f.XTitle), 12);
+    QValueAxis* y = Axis(chart, Qt::AlignLeft, f.Y, QString::fromStdString(f.YTitle), 12);
+    x->setGridLineVisible(false);
+    y->setGridLineVisible(false);
+    Series(chart, x, y, {});
+    QImage cells(int(f.NX), int(f.NY), QImage::Format_RGB32);
+    for (long i = 0; i < f.NX; ++i)
+        for (long j = 0; j < f.NY; ++j)
+            cells.setPixelColor(int(i), int(f.NY - 1 - j), Heat(f.Rate[size_t(i * f.NY + j)] / f.Scale.Max));
+    const auto px = [&](double v) { return HeatArea.left() + (v - f.X.Min) / (f.X.Max - f.X.Min) * HeatArea.width(); };
+    const auto py = [&](double v) {
+        return HeatArea.bottom() - (v - f.Y.Min) / (f.Y.Max - f.Y.Min) * HeatArea.height();
+    };
+    AddCells(scene, cells,
+             QRectF(QPointF(px(f.X0 - f.DX / 2), py(f.Y0 + (double(f.NY) - 0.5) * f.DY)),
+                    QPointF(px(f.X0 + (double(f.NX) - 0.5) * f.DX), py(f.Y0 - f.DY / 2))));
+
+    QChart* bar = NewChart(
+        scene, QRectF(HeatBar.left() - 10, 0, HeatSize.width() - HeatBar.left() + 10, HeatSize.height()), HeatBar);
+    QValueAxis* level = Axis(bar, Qt::AlignBottom, {0, 1, 1}, {}, 12, false);
+    level->setVisible(false);
+    QValueAxis* rate = Axis(bar, Qt::AlignRight, f.Scale, QStringLiteral("rate (Hz)"), 12);
+    rate->setGridLineVisible(false);
+    Series(bar, level, rate, {});
+    QImage ramp(1, 256, QImage::Format_RGB32);
+    for (int k = 0; k < 256; ++k)
+        ramp.setPixelColor(0, 255 - k, Heat(k / 255.0));
+    AddCells(scene, ramp, HeatBar);
+    return HeatSize;
+}
+
 } // namespace
 
 QSize BuildFigure(const TFigure& figure, QGraphicsScene& scene)
@@ -238,6 +294,7 @@ QSize BuildFigure(const TFigure& figure, QGraphicsScene& scene)
         break;
     case TFigureKind::Phase: size = BuildPhase(figure.Phase, scene); break;
     case TFigureKind::Fi: size = BuildFi(figure.Fi, scene); break;
+    case TFigureKind::Heat: size = BuildHeat(figure.Heat, scene); break;
     }
     scene.setSceneRect(QRectF(QPointF(0, 0), size));
     // The charts lay themselves out on posted events.
@@ -247,7 +304,7 @@ QSize BuildFigure(const TFigure& figure, QGraphicsScene& scene)
 
 std::string DrawFigure(const TFigure& figure)
 {
-    static const char* const Options[] = {"--atlas", "--plot", "--phase", "--plot"};
+    static const char* const Options[] = {"--atlas", "--plot", "--phase", "--plot", "--plot"};
     const auto app = EnsurePictureApplication();
     QGraphicsScene scene;
     const QSize size = BuildFigure(figure, scene);

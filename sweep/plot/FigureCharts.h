@@ -30,6 +30,9 @@ constexpr QSize PhaseSize(900, 720);
 constexpr QRectF PhaseArea(90, 50, 780, 540);
 constexpr QSize FiSize(900, 660);
 constexpr QRectF FiArea(90, 50, 780, 470);
+constexpr QSize HeatSize(900, 720);
+constexpr QRectF HeatArea(100, 50, 640, 560);
+constexpr QRectF HeatBar(790, 50, 24, 560);
 } // namespace FigureLayout
 
 namespace FigureColors {

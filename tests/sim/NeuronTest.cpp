@@ -89,7 +89,9 @@ TEST(Neuron, StartsAtRestAsTheTablesRsCell)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(m.k), 0x3F333333u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(m.a), 0x3CF5C28Fu);
     const TCellParams& rs = CellTypes()[0].Params;
-    const auto fields = [](const TCellParams& p) { return std::tuple(p.C, p.k, p.vr, p.vt, p.vpeak, p.a, p.b, p.c, p.d); };
+    const auto fields = [](const TCellParams& p) {
+        return std::tuple(p.C, p.k, p.vr, p.vt, p.vpeak, p.a, p.b, p.c, p.d);
+    };
     EXPECT_EQ(fields({m.C, m.k, m.vr, m.vt, m.vpeak, m.a, m.b, m._c, m.d}), fields(rs));
     EXPECT_EQ(std::tuple(m.LastV, m.LastU, m.DataCnt, m.T, m.tau), std::tuple(rs.vr, 0.0f, 0.0, 1000.0f, 1.0f));
 }

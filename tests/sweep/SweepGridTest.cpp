@@ -32,7 +32,8 @@ TEST(SweepGrid, PointsInGridOrderWithValuesThatReadBackExactly)
             EXPECT_EQ(std::strtof(f[1].c_str(), nullptr), float(300 + j * 150.0)) << f[1];
             // Each point is the F-I row of its own run.
             const TToolRun one = RunSweep({"--cell", "IB", "--param", "a=" + f[0], "--fi", f[1] + ":" + f[1] + ":1"});
-            EXPECT_EQ(SplitFields(SplitLines(one.out).at(1)), (std::vector<std::string>{f[1], f[2], f[3], f[4], f[5], f[6]}));
+            EXPECT_EQ(SplitFields(SplitLines(one.out).at(1)),
+                      (std::vector<std::string>{f[1], f[2], f[3], f[4], f[5], f[6]}));
         }
 }
 
@@ -44,7 +45,8 @@ TEST(SweepGrid, ShardsJoinIntoTheWholeGridForAnyJobs)
     for (const int n : {1, 2, 3, 7, 25, 40}) {
         std::string joined;
         for (int k = 1; k <= n; ++k) {
-            const TToolRun r = RunSweep(With(TwoAxes, {"--shard", std::to_string(k) + "/" + std::to_string(n), "--jobs", "2"}));
+            const TToolRun r =
+                RunSweep(With(TwoAxes, {"--shard", std::to_string(k) + "/" + std::to_string(n), "--jobs", "2"}));
             ASSERT_EQ(r.code, 0) << r.err;
             joined += r.out;
         }
@@ -61,6 +63,27 @@ TEST(SweepGrid, FiIsTheGridOfOneCurrentAxisAndShardsToo)
     const std::string whole = RunSweep(fi).out;
     EXPECT_EQ(RunSweep({"--cell", "CH", "--grid", "current=0:400:25"}).out, whole);
     EXPECT_EQ(RunSweep(With(fi, {"--shard", "1/2"})).out + RunSweep(With(fi, {"--shard", "2/2"})).out, whole);
+}
+
+// A pattern's grid: each point is the whole protocol with its a, b, c, d;
+// every spike counts, and the rate is per second of the protocol.
+TEST(SweepGrid, APatternsPointsAreItsOwnRuns)
+{
+    const std::vector<std::string> grid{"--feature", "F", "--grid", "a=0.005:0.02:0.005", "--grid", "d=4:10:3"};
+    const TToolRun r = RunSweep(grid);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 1u + 4 * 3);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const auto f = SplitFields(lines[i]);
+        const auto spikes =
+            SplitLines(RunSweep({"--feature", "F", "--param", "a=" + f[0], "--param", "d=" + f[1], "--spikes"}).out);
+        ASSERT_GE(spikes.size(), 2u) << lines[i];
+        EXPECT_EQ(f[2], std::to_string(spikes.size() - 1)) << lines[i];
+        EXPECT_NEAR(std::stod(f[3]), double(spikes.size() - 1) * 1000 / 85, 1e-6) << lines[i]; // F runs 85 ms
+        EXPECT_EQ(std::stod(f[4]), std::stod(spikes[1])) << lines[i];
+    }
+    EXPECT_EQ(RunSweep(With(grid, {"--shard", "1/2"})).out + RunSweep(With(grid, {"--shard", "2/2"})).out, r.out);
 }
 
 class SlurmEnvironment : public ::testing::Test {
@@ -119,11 +142,7 @@ TEST_F(SlurmEnvironment, AMissingOrStrayVariableIsOneLineAndExit2)
     for (const auto& c : cases) {
         TearDown();
         Set(c.env);
-        const TToolRun r = RunSweep({"--grid", "a=0.01:0.02:0.01", "--shard", "slurm"});
-        EXPECT_EQ(r.code, 2) << c.mentions;
-        EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        ExpectRefused({"--grid", "a=0.01:0.02:0.01", "--shard", "slurm"}, c.mentions);
     }
 }
 
@@ -150,19 +169,20 @@ TEST(SweepGrid, BadGridsAreRefusedWithOneLineAndExit2)
         {{"--grid", "a=0:1:1", "--fi", "0:1:1"}, "--grid runs its own points"},
         {{"--grid", "a=0:1:1", "--spikes"}, "--grid runs its own points"},
         {{"--grid", "a=0:1:1", "--plot", "x.png"}, "heat map"},
+        {{"--grid", "a=0:1:1", "--grid", "d=0:1:1", "--plot", "x.gif"}, ".png, .svg or .pdf"},
+        {{"--grid", "a=0:1:1", "--grid", "d=0:1:1", "--plot", "x.png", "--shard", "1/2"}, "does not go with --plot"},
+        {{"--grid", "a=0:1:1e-3", "--grid", "d=0:1:1e-3", "--plot", "x.png"}, "at most 1000000 points"},
+        {{"--grid", "current=0:1:1", "--feature", "A"}, "a pattern's current is the paper's protocol"},
+        {{"--grid", "k=0:1:1", "--feature", "A"}, "a pattern has the parameters a, b, c and d"},
+        {{"--grid", "a=0:1:1", "--atlas", "x.png"}, "does not go with --atlas"},
         {{"--grid", "a=0:1:1", "--shard", "0/3"}, "1 <= K <= N"},
         {{"--grid", "a=0:1:1", "--shard", "4/3"}, "1 <= K <= N"},
         {{"--grid", "a=0:1:1", "--shard", "1/3000000"}, "1 <= K <= N"},
         {{"--grid", "a=0:1:1", "--shard", "one"}, "K/N or slurm"},
         {{"--shard", "1/2"}, "--shard splits the points"},
     };
-    for (const auto& c : cases) {
-        const TToolRun r = RunSweep(c.args);
-        EXPECT_EQ(r.code, 2) << c.mentions;
-        EXPECT_EQ(r.out, "") << c.mentions;
-        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c.args, c.mentions);
 }
 
 } // namespace

@@ -161,13 +161,8 @@ TEST(SweepOutputs, BadInputWritesOneLineToStderrOnlyAndExits2)
         {{"stray"}, "'stray'"},
         {{"--", "--help"}, "'--help'"},
     };
-    for (const auto& c : cases) {
-        const TToolRun r = RunSweep(c.args);
-        EXPECT_EQ(r.code, 2) << c.mentions;
-        EXPECT_EQ(r.out, "") << c.mentions;
-        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c.args, c.mentions);
 }
 
 TEST(SweepOutputs, AcceptsTheNewRangeEndsAndGnuForms)
@@ -222,12 +217,12 @@ private:
 
 TEST(SweepOutputs, WriteErrorStopsAtTheFirstFailedWriteWithExit1)
 {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--sweeps", "1000"},
-             {"--help"},
-             {"--list-cells"},
-             {"--fi", "-1000:10000:1"},
-             {"--grid", "current=-1000:10000:1", "--grid", "d=0:1000:1"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--sweeps", "1000"},
+                                               {"--help"},
+                                               {"--list-cells"},
+                                               {"--fi", "-1000:10000:1"},
+                                               {"--grid", "current=-1000:10000:1", "--grid", "d=0:1000:1"}}) {
         TFullBuf buf(100);
         std::ostream out(&buf);
         std::ostringstream err;

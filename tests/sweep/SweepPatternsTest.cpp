@@ -78,14 +78,8 @@ TEST(SweepPatterns, BadCommandLinesExit2WithOneLine)
         {{"--plot", "rs.svg"}, "the strip chart is written as .png only"},
         {{"--fi", "0:10:5", "--phase", "p.png"}, "--phase draws one run"},
     };
-    for (const auto& c : cases) {
-        const TToolRun r = RunSweep(c.args);
-        EXPECT_EQ(r.code, 2) << c.args[0];
-        EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.rfind("zandor-sweep: ", 0), 0u);
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c.args, c.says);
     // Without the drawing helper, pictures are refused rather than skipped.
     EXPECT_EQ(RunSweep({"--atlas", "sheet.png"}).code, 2);
     EXPECT_EQ(RunSweep({"--feature", "A", "--plot", "a.png"}).code, 2);

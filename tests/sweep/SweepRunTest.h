@@ -1,5 +1,8 @@
 #pragma once
 // Runs the tool in-process, as the sweep tests drive it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,4 +41,16 @@ inline std::vector<std::string> SplitFields(const std::string& line)
     if (!line.empty() && line.back() == ',')
         fields.emplace_back();
     return fields;
+}
+
+// A refused command line: exit 2, nothing on standard output, and one line on
+// standard error that starts with the program's name and says what.
+inline void ExpectRefused(const std::vector<std::string>& args, const std::string& says)
+{
+    const TToolRun r = RunSweep(args);
+    EXPECT_EQ(r.code, 2) << says;
+    EXPECT_EQ(r.out, "") << says;
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("zandor-sweep: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }

@@ -9,6 +9,17 @@
 
 namespace {
 
+// A program may be started with no argv[0] at all (execve with an empty argv).
+TEST(SweepTool, CommandArgsWithoutAProgramName)
+{
+    char name[] = "zandor-sweep", option[] = "--help";
+    char* argv[] = {name, option, nullptr};
+    EXPECT_EQ(CommandArgs(2, argv), std::vector<std::string>{"--help"});
+    EXPECT_EQ(CommandArgs(1, argv), std::vector<std::string>{});
+    char* none[] = {nullptr};
+    EXPECT_EQ(CommandArgs(0, none), std::vector<std::string>{});
+}
+
 TEST(SweepTool, AcceptsTheRangeEnds)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{

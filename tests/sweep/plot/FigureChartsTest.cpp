@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -220,6 +221,47 @@ TEST_F(Pictures, WritesWholeFilesOrNoneAndTheSameBytesTwice)
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.rfind("zandor-sweep: --atlas: cannot write '/nonexistent-dir/atlas.svg': ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+// A grid of two axes: every point's cell, found from its own axis values,
+// has the colour of its rate; the first axis runs along x, the second up y.
+TEST_F(Pictures, HeatMapPutsEachPointsRateInItsCell)
+{
+    const std::string png = File("heat.png"), svg = File("heat.svg");
+    const std::vector<std::string> grid{"--cell", "IB", "--grid", "a=0.01:0.05:0.01", "--grid", "current=300:900:100"};
+    auto args = grid;
+    args.insert(args.end(), {"--plot", png});
+    const TToolRun r = Draw(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, RunSweep(grid).out) << "the CSV is the grid's";
+    const QImage image(QString::fromStdString(png));
+    ASSERT_EQ(image.size(), HeatSize);
+
+    std::vector<double> rates;
+    const auto lines = SplitLines(r.out);
+    for (size_t i = 1; i < lines.size(); ++i)
+        rates.push_back(std::stod(SplitFields(lines[i]).at(3)));
+    ASSERT_EQ(rates.size(), 5u * 7u);
+    const THeatFigure f = GridHeat({"a", "current (pA)"}, 0.01, 0.01, 5, 300, 100, 7, rates);
+    EXPECT_GT(*std::max_element(rates.begin(), rates.end()), 0.0);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const QPointF at = Pixel(HeatArea, f.X, f.Y, 0.01 + 0.01 * i, 300 + 100.0 * j);
+            const TRgb c = HeatColour(rates[size_t(i * 7 + j)] / f.Scale.Max);
+            EXPECT_EQ(image.pixelColor(at.toPoint()), QColor(c.R, c.G, c.B)) << "a = " << i << ", current " << j;
+        }
+    // The colour bar runs from the lowest colour at its foot to the highest at its top.
+    const TRgb low = HeatColour(0), high = HeatColour(1);
+    EXPECT_EQ(image.pixelColor(QPoint(int(HeatBar.center().x()), int(HeatBar.bottom()) - 1)), QColor(low.R, low.G, low.B));
+    EXPECT_EQ(image.pixelColor(QPoint(int(HeatBar.center().x()), int(HeatBar.top()) + 1)), QColor(high.R, high.G, high.B));
+
+    args.back() = svg;
+    ASSERT_EQ(Draw(args).code, 0);
+    QFile file(QString::fromStdString(svg));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    for (const char* label : {">a<", ">current (pA)<", ">rate (Hz)<"})
+        EXPECT_TRUE(text.contains(label)) << label;
 }
 
 } // namespace
