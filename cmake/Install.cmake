@@ -4,6 +4,9 @@
 # compressed with gzip -9n (no name, no time stamp, so builds repeat).
 
 include(GNUInstallDirs)
+# Everything here is the program's package; the Python module's package takes
+# its own files (python/CMakeLists.txt).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME zandor)
 
 set(ZANDOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zandor)
 set(_zandor_data ${CMAKE_SOURCE_DIR}/data)

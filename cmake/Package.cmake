@@ -1,5 +1,7 @@
 # `cpack -G DEB` in the build folder makes zandor_VERSION_ARCH.deb from the
-# install rules. dpkg-shlibdeps (dpkg-dev) computes Depends.
+# install rules, and python3-zandor_VERSION_ARCH.deb when the Python module is
+# built: one package per install component. dpkg-shlibdeps (dpkg-dev)
+# computes Depends.
 
 set(CPACK_PACKAGE_NAME zandor)
 set(CPACK_PACKAGE_VENDOR "the Zandor developers")
@@ -7,9 +9,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(ZANDOR_MAINTAINER "Zandor developers <zandor@users.noreply.github.com>"
     CACHE STRING "The Debian package's Maintainer field")
 set(CPACK_PACKAGE_CONTACT ${ZANDOR_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "live simulation of one spiking neuron")
-# CPack puts the summary on the first line itself.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zandor simulates one spiking neuron (Izhikevich's simple model with
+# Each package's description starts with its own summary line: CPack would
+# put one summary, CPACK_PACKAGE_DESCRIPTION_SUMMARY, before both.
+set(CPACK_DEBIAN_ZANDOR_DESCRIPTION "live simulation of one spiking neuron
+Zandor simulates one spiking neuron (Izhikevich's simple model with
 regular-spiking parameters) live in a window: every 10 ms the model advances
 by 1 ms and a strip chart draws the membrane potential and the injected
 current. A slider sets the current and a range slider the stimulus window.
@@ -21,8 +24,31 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The windows are laid out for Arial's metrics, which Liberation Sans shares.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+set(CPACK_DEBIAN_ZANDOR_PACKAGE_RECOMMENDS fonts-liberation2)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_ZANDOR_PACKAGE_NAME zandor)
+set(CPACK_DEBIAN_ZANDOR_FILE_NAME DEB-DEFAULT)
+set(CPACK_COMPONENTS_ALL zandor)
+if(TARGET zandor_python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zandor)
+  set(CPACK_DEBIAN_PYTHON_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SOURCE zandor)
+  # Built for one python3: its ABI, and numpy at run time; dpkg-shlibdeps adds
+  # the libraries.
+  string(REPLACE "." ";" _py ${ZANDOR_PYTHON_VERSION})
+  list(GET _py 1 _minor)
+  math(EXPR _next "${_minor} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= ${ZANDOR_PYTHON_VERSION}~), python3 (<< 3.${_next}), python3-numpy")
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "Zandor's spiking neuron model for Python
+The module zandor runs the model of Zandor and zandor-sweep (Izhikevich's
+simple model of spiking neurons, with the book's seven cell types) in
+process and returns its runs, spikes, F-I curves and parameter grids as
+numpy arrays, bit for bit the values zandor-sweep writes as CSV.")
+endif()
 include(CPack)

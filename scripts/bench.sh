@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds (Release) and runs every benchmark.
+# Builds (Release) and runs every benchmark, the Python module's among them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,3 +9,7 @@ for b in build/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b"
 done
+if compgen -G "build/python/zandor*.so" >/dev/null; then
+  echo "== python_fi.py"
+  PYTHONPATH=build/python /usr/bin/python3 bench/python_fi.py --tool build/sweep/zandor-sweep
+fi

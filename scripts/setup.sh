@@ -36,6 +36,8 @@ PACKAGES=(
   dbus-x11
   # scripts/measure.sh: the first-frame timer, X traffic and instruction counts
   libxdamage-dev strace valgrind
+  # the Python module, its tests (pytest), its example (matplotlib) and benchmark
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
   # packaging and its checks: cpack's DEB generator, validators, lintian
   dpkg-dev file desktop-file-utils appstream lintian
   # a one-node Slurm cluster for the job-array test of grid shards

@@ -1,6 +1,7 @@
 #include "sim/Grid.h"
 
 #include <cmath>
+#include <cstdio>
 
 long long TGridSpec::Points() const
 {
@@ -91,3 +92,15 @@ void ShardRange(long long total, TShard shard, long long& first, long long& end)
 }
 
 std::string AxisColumn(const TGridAxis& axis) { return axis.Name == "current" ? "current_pA" : axis.Name; }
+
+std::string PointText(const TGridSpec& grid, const std::vector<double>& values)
+{
+    std::string text;
+    for (size_t k = 0; k < values.size(); ++k) {
+        char value[40];
+        std::snprintf(value, sizeof value, "%.9g", values[k]);
+        const bool current = grid.Axes[k].Name == "current";
+        text += (k > 0 ? ", " : "") + (current ? std::string(value) + " pA" : grid.Axes[k].Name + "=" + value);
+    }
+    return text;
+}

@@ -54,3 +54,6 @@ void ShardRange(long long total, TShard shard, long long& first, long long& end)
 
 // The column name of an axis: current_pA for the current, else the parameter.
 std::string AxisColumn(const TGridAxis& axis);
+
+// A point by its axis values, for messages: "150 pA, a=0.0199999996".
+std::string PointText(const TGridSpec& grid, const std::vector<double>& values);

@@ -1,6 +1,6 @@
 #include "sim/PatternCsv.h"
 
-#include <cstdio>
+#include "sim/RunChecks.h"
 
 int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, TCsvWriter& w,
                     std::string& message, std::vector<TPatternStep>* kept)
@@ -25,12 +25,7 @@ int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau,
     });
     if (!finite) {
         w.Flush();
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "zandor-sweep: %s: the state is not finite at t = %.9g ms (--dt %g); try a smaller --dt, "
-                      "such as %g",
-                      p.Name, failT, tau, tau / 4);
-        message = text;
+        message = "zandor-sweep: " + PatternNonFiniteReason(p, failT, tau, TArgStyle::Option);
         return 3;
     }
     if (!w.Flush()) {

@@ -1,31 +1,22 @@
 #include "sim/SweepCsv.h"
 
-#include <cmath>
 #include <cstdio>
 
-namespace {
+#include "sim/Run.h"
+#include "sim/RunChecks.h"
 
-std::string Printf(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+namespace {
 
 // One line that says where the run broke down and what to try instead.
 std::string NonFiniteMessage(const std::string& who, double dt, const std::string& where, double t, int sweep)
 {
-    return "zandor-sweep: " + who + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep "
-           + std::to_string(sweep) + ", --dt " + Printf("%g", dt) + "); try a smaller --dt, such as "
-           + Printf("%g", dt / 4);
+    return "zandor-sweep: " + NonFiniteReason(who, dt, where, t, sweep, TArgStyle::Option);
 }
 
 std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
 {
     return NonFiniteMessage(run.Cell->Name, run.Dt, where, t, sweep);
 }
-
-bool Finite(const TCycleRecord& r) { return std::isfinite(r.NextV) && std::isfinite(r.NextU); }
 
 int WriteError(const TCsvWriter& w, std::string& message)
 {
@@ -38,18 +29,10 @@ int WriteError(const TCsvWriter& w, std::string& message)
 int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& message,
                 std::vector<TCycleRecord>* lastSweep)
 {
-    TCellCycle cycle(*run.Cell, run.Params, run.Dt, run.FixedB);
     const bool all = rows == TRunRows::Cycles;
     w.Text(all ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
     std::vector<TCycleRecord> sweepCycles;
-    long long index = 0;
-    for (int sweep = 1; sweep <= run.Sweeps; ++index) {
-        const TCycleRecord r = cycle.Cycle(run.Current, run.WindowMin, run.WindowMax);
-        if (!Finite(r)) {
-            w.Flush();
-            message = NonFiniteMessage(run, "", double(index) * run.Dt, sweep);
-            return 3;
-        }
+    const TRunEnd end = RunSweeps(run, [&](const TCycleRecord& r, int sweep, long long index) {
         if (all) {
             w.Int(sweep).Char(',').G17(r.DataCnt).Char(',').G9(r.I).Char(',').G9(r.Level).Char(',');
             w.G9(r.LastV).Char(',').G9(r.NextV).Char(',').G9(r.NextU).Char(',').Char(r.Reset ? '1' : '0').Char('\n');
@@ -57,7 +40,7 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
             w.Int(sweep).Char(',').G9(double(index) * run.Dt).Char('\n');
         }
         if (!w.EndRow())
-            return WriteError(w, message);
+            return false;
         if (lastSweep != nullptr) {
             sweepCycles.push_back(r);
             if (r.Wrapped) {
@@ -65,7 +48,14 @@ int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& 
                 sweepCycles.clear();
             }
         }
-        sweep += r.Wrapped ? 1 : 0;
+        return true;
+    });
+    if (end.Stopped)
+        return WriteError(w, message);
+    if (!end.Finite) {
+        w.Flush();
+        message = NonFiniteMessage(run, "", end.T, end.Sweep);
+        return 3;
     }
     return w.Flush() ? 0 : WriteError(w, message);
 }
@@ -100,14 +90,10 @@ int WriteGrid(const TGridSource& source, const TGridSpec& grid, TShard shard, bo
         i /= grid.Axes[size_t(k)].Count;
     }
     const auto values = [&] {
-        std::string text;
-        for (size_t k = 0; k < at.size(); ++k) {
-            const double value = float(grid.Axes[k].Value(at[k]));
-            const bool current = grid.Axes[k].Name == "current";
-            text += (k > 0 ? ", " : "")
-                    + (current ? Printf("%.9g pA", value) : grid.Axes[k].Name + "=" + Printf("%.9g", value));
-        }
-        return text;
+        std::vector<double> point;
+        for (size_t k = 0; k < at.size(); ++k)
+            point.push_back(float(grid.Axes[k].Value(at[k])));
+        return PointText(grid, point);
     };
     const auto next = [&] {
         for (size_t k = at.size(); k-- > 0;) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sim/RunChecks.h"
 #include "sweep/SweepTool.h"
 
 namespace {
@@ -15,9 +16,8 @@ bool EndsWith(std::string_view text, std::string_view end)
 
 std::string FeatureWhy(std::string_view text, TPictureOptions& o)
 {
-    o.Pattern = FindPattern(text);
-    if (o.Pattern == nullptr)
-        return "no such pattern (see --list-features)";
+    if (std::string why = CheckPattern(text, o.Pattern); !why.empty())
+        return why + " (see --list-features)";
     return {};
 }
 
@@ -30,11 +30,7 @@ std::string PictureFileWhy(std::string_view file, bool pngOnly)
 
 std::string PatternParamWhy(std::string_view name, double value, TPatternParams& p)
 {
-    double* field = name == "a" ? &p.a : name == "b" ? &p.b : name == "c" ? &p.c : name == "d" ? &p.d : nullptr;
-    if (field == nullptr)
-        return "a pattern has the parameters a, b, c and d";
-    *field = value;
-    return {};
+    return CheckPatternParam(name, value, p);
 }
 
 std::string PictureConflicts(const TSweepOptions& o, bool cellOrCurrent)

@@ -3,12 +3,13 @@
 #include <getopt.h>
 
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "sim/Grid.h"
+#include "sim/RunChecks.h"
 #include "sweep/SweepTool.h"
 
 namespace {
@@ -16,10 +17,6 @@ namespace {
 // The current slider's range, kept for the window's replay.
 constexpr float SliderFrom = 1e-6f;
 constexpr float SliderTo = 70.0f;
-constexpr float CurrentFrom = -1000.0f;
-constexpr float CurrentTo = 10000.0f;
-constexpr long MaxFiCurrents = 1000000;
-constexpr int MaxJobs = 1024;
 constexpr long long MaxShards = 1000000;
 constexpr long long MaxHeatPoints = 1000000;
 
@@ -129,29 +126,18 @@ std::errc ParseWhole(std::string_view text, N& value)
     return ec;
 }
 
-// A whole number from lo to hi into out; the complaint when it is not one.
-std::string WholeIn(int id, std::string_view text, int lo, int hi, int& out)
+// A whole number that check accepts into out; the complaint when it is not one.
+std::string WholeIn(int id, std::string_view text, std::string (*check)(long long), int& out)
 {
-    int n;
+    long long n;
     const std::errc ec = ParseWhole(text, n);
     if (ec != std::errc() && ec != std::errc::result_out_of_range)
         return Bad(id, text, "not a whole number");
-    if (ec != std::errc() || n < lo || n > hi)
-        return Bad(id, text, "outside " + std::to_string(lo) + " to " + std::to_string(hi));
-    out = n;
-    return {};
-}
-
-// A finite decimal number; the reason when it is not one.
-std::string ParseNumber(std::string_view text, double& value)
-{
-    const std::errc ec = ParseWhole(text, value);
-    if (ec == std::errc::result_out_of_range)
-        return "out of range";
     if (ec != std::errc())
-        return "not a number";
-    if (!std::isfinite(value))
-        return "not a finite number";
+        n = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
+    if (std::string why = check(n); !why.empty())
+        return Bad(id, text, why);
+    out = int(n);
     return {};
 }
 
@@ -244,9 +230,8 @@ std::string TParser::CheckCurrent(int id, std::string_view text, float value) co
                        "opens -1000 to 10000)");
         return {};
     }
-    // A value that rounds to a bound's single is that bound.
-    if (!(value >= CurrentFrom && value <= CurrentTo))
-        return Bad(id, text, "outside -1000 to 10000 pA");
+    if (std::string why = ::CheckCurrent(value); !why.empty())
+        return Bad(id, text, why);
     return {};
 }
 
@@ -257,24 +242,22 @@ std::string TParser::Window(std::string_view text)
     if (comma == std::string_view::npos || ParseWhole(text.substr(0, comma), lo) != std::errc()
         || ParseWhole(text.substr(comma + 1), hi) != std::errc())
         return Bad(optWindow, text, "expected MIN,MAX as whole milliseconds");
-    if (lo < 1 || hi > 1000 || lo > hi)
-        return Bad(optWindow, text, "needs 1 <= MIN <= MAX <= 1000");
+    if (std::string why = CheckWindow(lo, hi); !why.empty())
+        return Bad(optWindow, text, why);
     O.WindowMin = lo;
     O.WindowMax = hi;
     return {};
 }
 
-std::string TParser::Sweeps(std::string_view text) { return WholeIn(optSweeps, text, 1, 1000, O.Sweeps); }
+std::string TParser::Sweeps(std::string_view text) { return WholeIn(optSweeps, text, CheckSweeps, O.Sweeps); }
 
-std::string TParser::Jobs(std::string_view text) { return WholeIn(optJobs, text, 1, MaxJobs, O.Jobs); }
+std::string TParser::Jobs(std::string_view text) { return WholeIn(optJobs, text, CheckJobs, O.Jobs); }
 
 std::string TParser::Cell(std::string_view text)
 {
-    const TCellType* cell = FindCellType(text);
-    if (cell == nullptr)
-        return Bad(optCell, text, "no such cell (see --list-cells)");
-    O.Cell = cell;
-    O.Pictures.Cells.push_back(cell);
+    if (std::string why = CheckCell(text, O.Cell); !why.empty())
+        return Bad(optCell, text, why + " (see --list-cells)");
+    O.Pictures.Cells.push_back(O.Cell);
     CellChosen = true;
     return {};
 }
@@ -284,10 +267,8 @@ std::string TParser::Dt(std::string_view text)
     double value;
     if (std::string why = ParseNumber(text, value); !why.empty())
         return Bad(optDt, text, why);
-    const float dt = float(value);
-    if (!(dt > 0 && dt <= 1))
-        return Bad(optDt, text, "outside (0, 1] ms");
-    O.Dt = dt;
+    if (std::string why = CheckDt(value, O.Dt); !why.empty())
+        return Bad(optDt, text, why);
     O.Pictures.Tau = value;
     return {};
 }
@@ -300,16 +281,8 @@ std::string TParser::Fi(std::string_view text)
         || !ParseNumber(text.substr(c1 + 1, c2 - c1 - 1), to).empty()
         || !ParseNumber(text.substr(c2 + 1), step).empty())
         return Bad(optFi, text, "expected FROM:TO:STEP in pA");
-    if (std::string why = CheckCurrent(optFi, text, float(from)); !why.empty())
-        return why;
-    if (std::string why = CheckCurrent(optFi, text, float(to)); !why.empty())
-        return why;
-    if (!(from <= to && step > 0))
-        return Bad(optFi, text, "needs FROM <= TO and STEP > 0");
-    const long count = AxisCount(from, to, step);
-    if (count > MaxFiCurrents)
-        return Bad(optFi, text, "more than " + std::to_string(MaxFiCurrents) + " currents");
-    O.Fi = {from, step, long(count)};
+    if (std::string why = CheckFiRange(from, to, step, O.Fi); !why.empty())
+        return Bad(optFi, text, why);
     O.Output = TSweepOutput::Fi;
     return {};
 }
@@ -325,26 +298,9 @@ std::string TParser::Param(std::string_view text)
         return Bad(optParam, text, why);
     if (O.Pictures.Pattern != nullptr)
         return Why(optParam, text, PatternParamWhy(name, value, O.Pictures.Params));
-    TCellParams& p = O.Params;
-    const struct {
-        const char* name;
-        float* field;
-    } fields[] = {{"C", &p.C}, {"k", &p.k}, {"vr", &p.vr}, {"vt", &p.vt}, {"vpeak", &p.vpeak},
-                  {"a", &p.a}, {"b", &p.b}, {"c", &p.c},   {"d", &p.d}};
-    for (const auto& f : fields) {
-        if (name != f.name)
-            continue;
-        const float single = float(value);
-        if (!std::isfinite(single))
-            return Bad(optParam, text, "out of range");
-        if (f.field == &p.C && !(single > 0))
-            return Bad(optParam, text, "C must be above 0");
-        *f.field = single;
-        if (f.field == &p.b)
-            O.FixedB = true;
-        return {};
-    }
-    return Bad(optParam, text, "unknown parameter (C, k, vr, vt, vpeak, a, b, c, d)");
+    if (std::string why = CheckParam(name, value, O.Params, O.FixedB); !why.empty())
+        return Bad(optParam, text, why);
+    return {};
 }
 
 // NAME=FROM:TO:STEP; the values are checked once the cell is known.
@@ -358,22 +314,10 @@ std::string TParser::Grid(std::string_view text)
         || !ParseNumber(range.substr(c1 + 1, c2 - c1 - 1), to).empty()
         || !ParseNumber(range.substr(c2 + 1), step).empty())
         return Bad(optGrid, text, "expected NAME=FROM:TO:STEP");
-    TCellParams probe{};
-    if (name != "current" && ParamField(probe, name) == nullptr)
-        return Bad(optGrid, text, "unknown axis (current, C, k, vr, vt, vpeak, a, b, c, d)");
-    for (const TGridAxis& axis : O.Grid.Axes)
-        if (axis.Name == name)
-            return Bad(optGrid, text, "the axis " + std::string(name) + " is given twice");
-    if (O.Grid.Axes.size() == size_t(MaxGridAxes))
-        return Bad(optGrid, text, "more than " + std::to_string(MaxGridAxes) + " axes");
-    if (!(step > 0))
-        return Bad(optGrid, text, "needs STEP > 0");
-    if (!(from <= to))
-        return Bad(optGrid, text, "empty axis: needs FROM <= TO");
-    const long count = AxisCount(from, to, step);
-    if (count > MaxGridPoints)
-        return Bad(optGrid, text, "more than " + std::to_string(MaxGridPoints) + " points");
-    O.Grid.Axes.push_back({std::string(name), from, step, count});
+    TGridAxis axis;
+    if (std::string why = CheckGridAxis(name, from, to, step, O.Grid, axis); !why.empty())
+        return Bad(optGrid, text, why);
+    O.Grid.Axes.push_back(axis);
     GridTexts.emplace_back(text);
     O.Output = TSweepOutput::Grid;
     return {};
@@ -383,34 +327,20 @@ std::string TParser::Grid(std::string_view text)
 // and --param.
 std::string TParser::CheckGrid() const
 {
+    std::vector<std::string> params;
+    for (const std::string& param : ParamTexts)
+        params.push_back(param.substr(0, param.find('=')));
     long long points = 1;
     for (size_t i = 0; i < O.Grid.Axes.size(); ++i) {
         const TGridAxis& axis = O.Grid.Axes[i];
-        const std::string& text = GridTexts[i];
-        const float lo = float(axis.From), hi = float(axis.Value(axis.Count - 1));
         if (O.Pictures.Pattern != nullptr && axis.Name != "a" && axis.Name != "b" && axis.Name != "c"
             && axis.Name != "d")
-            return Bad(optGrid, text,
+            return Bad(optGrid, GridTexts[i],
                        axis.Name == "current" ? "a pattern's current is the paper's protocol; its axes are a, b, c, d"
                                               : "a pattern has the parameters a, b, c and d");
-        if (axis.Name == "current") {
-            for (const float value : {lo, hi})
-                if (std::string why = CheckCurrent(optGrid, text, value); !why.empty())
-                    return why;
-            if (!CurrentText.empty())
-                return Bad(optGrid, text, "--current and a current axis both set the current");
-            continue;
-        }
-        if (!std::isfinite(lo) || !std::isfinite(hi))
-            return Bad(optGrid, text, "out of range");
-        if (axis.Name == "C" && !(lo > 0))
-            return Bad(optGrid, text, "C must be above 0");
-        for (const std::string& param : ParamTexts)
-            if (param.substr(0, param.find('=')) == axis.Name)
-                return Bad(optGrid, text, "--param and --grid both set " + axis.Name);
-        points *= axis.Count;
-        if (points > MaxGridPoints)
-            return Bad(optGrid, text, "more than " + std::to_string(MaxGridPoints) + " points in the grid");
+        if (std::string why = CheckGridValues(axis, !CurrentText.empty(), params, points, TArgStyle::Option);
+            !why.empty())
+            return Bad(optGrid, GridTexts[i], why);
     }
     return {};
 }

@@ -1,0 +1,163 @@
+#include "python/Args.h"
+
+#include <pybind11/numpy.h>
+
+#include <climits>
+#include <cmath>
+
+#include "sim/RunChecks.h"
+
+namespace {
+
+// The tool cuts a quoted value there too.
+constexpr size_t Keep = 60;
+
+void Check(const std::string& subject, const std::string& why)
+{
+    if (!why.empty())
+        ThrowValue(subject, why);
+}
+
+} // namespace
+
+std::string Subject(const std::string& keyword, py::handle value)
+{
+    const std::string text = py::repr(value).cast<std::string>();
+    // An array's repr spans lines: the message stays one.
+    std::string line;
+    size_t i = 0;
+    for (; i < text.size() && line.size() < Keep; ++i) {
+        const bool space = text[i] == '\n' || text[i] == ' ';
+        if (!space || (!line.empty() && line.back() != ' '))
+            line += space ? ' ' : text[i];
+    }
+    // Cut at a character boundary, not inside a UTF-8 sequence.
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+        line += text[i++];
+    return keyword + "=" + line + (i < text.size() ? "..." : "");
+}
+
+void ThrowValue(const std::string& subject, const std::string& why) { throw py::value_error(subject + ": " + why); }
+
+void ThrowType(const std::string& subject, const std::string& why) { throw py::type_error(subject + ": " + why); }
+
+double Number(const std::string& keyword, py::handle value)
+{
+    // float() would read a string; the tool's "not a number" is about text.
+    if (PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) || !PyNumber_Check(value.ptr())
+        || PyComplex_Check(value.ptr()))
+        ThrowType(Subject(keyword, value), "not a number");
+    const double v = PyFloat_AsDouble(value.ptr());
+    if (v == -1.0 && PyErr_Occurred()) {
+        // A Python int too large for a double.
+        const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
+        PyErr_Clear();
+        if (overflow)
+            ThrowValue(Subject(keyword, value), "out of range");
+        ThrowType(Subject(keyword, value), "not a number");
+    }
+    return v;
+}
+
+long long Whole(const std::string& keyword, py::handle value)
+{
+    if (!PyIndex_Check(value.ptr()))
+        ThrowType(Subject(keyword, value), "not a whole number");
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index)
+        throw py::error_already_set();
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    return overflow > 0 ? LLONG_MAX : overflow < 0 ? LLONG_MIN : n;
+}
+
+TRunSpec MakeRun(const TRunArgs& a)
+{
+    TRunSpec run;
+    if (!py::isinstance<py::str>(a.Cell))
+        ThrowType(Subject("cell", a.Cell), "no such cell (see zandor.cells())");
+    if (std::string why = CheckCell(a.Cell.cast<std::string>(), run.Cell); !why.empty())
+        ThrowValue(Subject("cell", a.Cell), why + " (see zandor.cells())");
+    run.Params = run.Cell->Params;
+
+    const double current = Number("current", a.Current);
+    Check(Subject("current", a.Current), CheckFinite(current));
+    run.Current = float(current);
+    Check(Subject("current", a.Current), CheckCurrent(run.Current));
+
+    const std::string window = Subject("window", a.Window);
+    if (!py::isinstance<py::sequence>(a.Window) || py::isinstance<py::str>(a.Window) || py::len(a.Window) != 2
+        || !PyIndex_Check(a.Window[py::int_(0)].ptr()) || !PyIndex_Check(a.Window[py::int_(1)].ptr()))
+        ThrowType(window, "expected MIN,MAX as whole milliseconds");
+    const long long lo = Whole("window", a.Window[py::int_(0)]), hi = Whole("window", a.Window[py::int_(1)]);
+    Check(window, CheckWindow(lo, hi));
+    run.WindowMin = int(lo);
+    run.WindowMax = int(hi);
+
+    const long long sweeps = Whole("sweeps", a.Sweeps);
+    Check(Subject("sweeps", a.Sweeps), CheckSweeps(sweeps));
+    run.Sweeps = int(sweeps);
+
+    Check(Subject("dt", a.Dt), CheckDt(Number("dt", a.Dt), run.Dt));
+
+    if (!a.Params.is_none()) {
+        if (!py::isinstance<py::dict>(a.Params))
+            ThrowType(Subject("params", a.Params), "expected a dict of NAME: VALUE");
+        for (const auto& [name, value] : a.Params.cast<py::dict>()) {
+            const std::string keyword = "params[" + py::repr(name).cast<std::string>() + "]";
+            if (!py::isinstance<py::str>(name))
+                ThrowType(Subject(keyword, value), "unknown parameter (C, k, vr, vt, vpeak, a, b, c, d)");
+            Check(Subject(keyword, value),
+                  CheckParam(name.cast<std::string>(), Number(keyword, value), run.Params, run.FixedB));
+        }
+    }
+    return run;
+}
+
+int Jobs(py::handle jobs)
+{
+    if (jobs.is_none())
+        return 0;
+    const long long n = Whole("jobs", jobs);
+    Check(Subject("jobs", jobs), CheckJobs(n));
+    return int(n);
+}
+
+std::vector<float> Currents(py::handle currents)
+{
+    if (py::isinstance<py::str>(currents) || !py::isinstance<py::iterable>(currents))
+        ThrowType(Subject("currents", currents), "expected a sequence of currents in pA");
+    std::vector<float> list;
+    const auto tooMany = [&](long long count) {
+        if (std::string why = CheckFiCount(count); !why.empty())
+            ThrowValue(Subject("currents", currents), why);
+    };
+    // item(): the value as given, asked for only when a message needs it.
+    const auto add = [&](double value, const auto& item) {
+        const float single = float(value);
+        if (!CheckFinite(value).empty() || !CheckCurrent(single).empty()) {
+            const std::string subject = Subject("currents[" + std::to_string(list.size()) + "]", item());
+            Check(subject, CheckFinite(value));
+            Check(subject, CheckCurrent(single));
+        }
+        list.push_back(single);
+    };
+    // An array of numbers is read as doubles at once, not item by item.
+    if (py::isinstance<py::array>(currents)) {
+        const py::array a = py::reinterpret_borrow<py::array>(currents);
+        const char kind = a.dtype().kind();
+        if (a.ndim() == 1 && (kind == 'b' || kind == 'i' || kind == 'u' || kind == 'f')) {
+            tooMany(a.size());
+            const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+            list.reserve(size_t(d.size()));
+            for (py::ssize_t i = 0; i < d.size(); ++i)
+                add(d.data()[i], [&] { return a[py::int_(i)]; });
+            return list;
+        }
+    }
+    for (const py::handle item : currents) {
+        tooMany(static_cast<long long>(list.size()) + 1);
+        add(Number("currents[" + std::to_string(list.size()) + "]", item), [&] { return item; });
+    }
+    return list;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Python arguments into a run, checked by the core's checks (sim/RunChecks.h)
+// so that the reasons are the tool's. A message names the keyword and the
+// value as the caller wrote them ("sweeps=0: outside 1 to 1000") where the
+// tool names its option ("zandor-sweep: --sweeps '0': outside 1 to 1000").
+// A value of the wrong kind raises TypeError, one out of range ValueError.
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/RunSpec.h"
+
+namespace py = pybind11;
+
+// "keyword=repr(value)", on one line and cut when long.
+std::string Subject(const std::string& keyword, py::handle value);
+
+[[noreturn]] void ThrowValue(const std::string& subject, const std::string& why);
+[[noreturn]] void ThrowType(const std::string& subject, const std::string& why);
+
+// Any real number (int, float, numpy scalar); not a string.
+double Number(const std::string& keyword, py::handle value);
+// Any integer (int, numpy integer); not a float. Clamped to long long.
+long long Whole(const std::string& keyword, py::handle value);
+
+// The keywords every run takes.
+struct TRunArgs {
+    py::object Cell, Current, Window, Sweeps, Dt, Params;
+};
+TRunSpec MakeRun(const TRunArgs& args);
+
+// 0 for None: one worker per core.
+int Jobs(py::handle jobs);
+
+// The currents of an F-I curve as the singles the model steps with.
+std::vector<float> Currents(py::handle currents);

@@ -1,0 +1,214 @@
+#include "sim/RunChecks.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr float CurrentFrom = -1000.0f;
+constexpr float CurrentTo = 10000.0f;
+
+std::string Printf(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+std::string ParseNumber(std::string_view text, double& value)
+{
+    if (text.empty())
+        return "not a number";
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && ptr != text.data() + text.size())
+        return "not a number";
+    if (ec == std::errc::result_out_of_range)
+        return "out of range";
+    if (ec != std::errc())
+        return "not a number";
+    return CheckFinite(value);
+}
+
+std::string CheckFinite(double value) { return std::isfinite(value) ? std::string() : "not a finite number"; }
+
+std::string CheckWhole(long long n, int lo, int hi)
+{
+    if (n < lo || n > hi)
+        return "outside " + std::to_string(lo) + " to " + std::to_string(hi);
+    return {};
+}
+
+std::string CheckSweeps(long long n) { return CheckWhole(n, 1, MaxSweeps); }
+
+std::string CheckJobs(long long n) { return CheckWhole(n, 1, MaxJobs); }
+
+std::string CheckWindow(long long lo, long long hi)
+{
+    if (lo < 1 || hi > 1000 || lo > hi)
+        return "needs 1 <= MIN <= MAX <= 1000";
+    return {};
+}
+
+std::string CheckDt(double value, float& dt)
+{
+    if (std::string why = CheckFinite(value); !why.empty())
+        return why;
+    const float single = float(value);
+    if (!(single > 0 && single <= 1))
+        return "outside (0, 1] ms";
+    dt = single;
+    return {};
+}
+
+std::string CheckCurrent(float current)
+{
+    // A value that rounds to a bound's single is that bound.
+    if (!(current >= CurrentFrom && current <= CurrentTo))
+        return "outside -1000 to 10000 pA";
+    return {};
+}
+
+std::string CheckCell(std::string_view name, const TCellType*& cell)
+{
+    const TCellType* found = FindCellType(name);
+    if (found == nullptr)
+        return "no such cell";
+    cell = found;
+    return {};
+}
+
+std::string CheckPattern(std::string_view nameOrLetter, const TPattern*& pattern)
+{
+    const TPattern* found = FindPattern(nameOrLetter);
+    if (found == nullptr)
+        return "no such pattern";
+    pattern = found;
+    return {};
+}
+
+std::string CheckPatternParam(std::string_view name, double value, TPatternParams& p)
+{
+    if (std::string why = CheckFinite(value); !why.empty())
+        return why;
+    double* field = name == "a" ? &p.a : name == "b" ? &p.b : name == "c" ? &p.c : name == "d" ? &p.d : nullptr;
+    if (field == nullptr)
+        return "a pattern has the parameters a, b, c and d";
+    *field = value;
+    return {};
+}
+
+std::string CheckParam(std::string_view name, double value, TCellParams& p, bool& fixedB)
+{
+    if (std::string why = CheckFinite(value); !why.empty())
+        return why;
+    float* field = ParamField(p, name);
+    if (field == nullptr)
+        return "unknown parameter (C, k, vr, vt, vpeak, a, b, c, d)";
+    const float single = float(value);
+    if (!std::isfinite(single))
+        return "out of range";
+    if (field == &p.C && !(single > 0))
+        return "C must be above 0";
+    *field = single;
+    if (field == &p.b)
+        fixedB = true;
+    return {};
+}
+
+std::string CheckFiCount(long long count)
+{
+    if (count > MaxFiCurrents)
+        return "more than " + std::to_string(MaxFiCurrents) + " currents";
+    return {};
+}
+
+std::string CheckFiRange(double from, double to, double step, TFiSpec& fi)
+{
+    if (std::string why = CheckCurrent(float(from)); !why.empty())
+        return why;
+    if (std::string why = CheckCurrent(float(to)); !why.empty())
+        return why;
+    if (!(from <= to && step > 0))
+        return "needs FROM <= TO and STEP > 0";
+    const long count = AxisCount(from, to, step);
+    if (std::string why = CheckFiCount(count); !why.empty())
+        return why;
+    fi = {from, step, count};
+    return {};
+}
+
+std::string ArgName(TArgStyle style, std::string_view name)
+{
+    return (style == TArgStyle::Option ? "--" : "") + std::string(name);
+}
+
+std::string NonFiniteReason(const std::string& who, double dt, const std::string& where, double t, int sweep,
+                            TArgStyle style)
+{
+    const std::string name = ArgName(style, "dt");
+    return who + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep)
+           + ", " + name + (style == TArgStyle::Option ? " " : "=") + Printf("%g", dt) + "); try a smaller " + name
+           + ", such as " + Printf("%g", dt / 4);
+}
+
+std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGridSpec& grid,
+                          TGridAxis& axis)
+{
+    TCellParams probe{};
+    if (name != "current" && ParamField(probe, name) == nullptr)
+        return "unknown axis (current, C, k, vr, vt, vpeak, a, b, c, d)";
+    for (const TGridAxis& other : grid.Axes)
+        if (other.Name == name)
+            return "the axis " + std::string(name) + " is given twice";
+    if (grid.Axes.size() == size_t(MaxGridAxes))
+        return "more than " + std::to_string(MaxGridAxes) + " axes";
+    for (const double value : {from, to, step})
+        if (std::string why = CheckFinite(value); !why.empty())
+            return why;
+    if (!(step > 0))
+        return "needs STEP > 0";
+    if (!(from <= to))
+        return "empty axis: needs FROM <= TO";
+    const long count = AxisCount(from, to, step);
+    if (count > MaxGridPoints)
+        return "more than " + std::to_string(MaxGridPoints) + " points";
+    axis = {std::string(name), from, step, count};
+    return {};
+}
+
+std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std::vector<std::string>& params,
+                            long long& points, TArgStyle style)
+{
+    const float lo = float(axis.From), hi = float(axis.Value(axis.Count - 1));
+    if (axis.Name == "current") {
+        for (const float value : {lo, hi})
+            if (std::string why = CheckCurrent(value); !why.empty())
+                return why;
+        if (currentGiven)
+            return ArgName(style, "current") + " and a current axis both set the current";
+        return {};
+    }
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return "out of range";
+    if (axis.Name == "C" && !(lo > 0))
+        return "C must be above 0";
+    for (const std::string& param : params)
+        if (param == axis.Name)
+            return style == TArgStyle::Option ? "--param and --grid both set " + axis.Name
+                                              : "params and axes both set " + axis.Name;
+    points *= axis.Count;
+    if (points > MaxGridPoints)
+        return "more than " + std::to_string(MaxGridPoints) + " points in the grid";
+    return {};
+}
+
+std::string PatternNonFiniteReason(const TPattern& p, double t, double tau, TArgStyle style)
+{
+    const std::string dt = ArgName(style, "dt");
+    return std::string(p.Name) + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (" + dt
+           + (style == TArgStyle::Option ? " " : "=") + Printf("%g", tau) + "); try a smaller " + dt + ", such as "
+           + Printf("%g", tau / 4);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The value checks of a run, shared by the sweep tool and the Python module so
+// that both refuse the same values for the same reason in the same words. A
+// check returns an empty string when the value is good, else the reason; the
+// caller puts what the user wrote in front of it: the tool "--sweeps '0'", the
+// module "sweeps=0".
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/Grid.h"
+#include "sim/Patterns.h"
+#include "sim/RunSpec.h"
+
+inline constexpr int MaxSweeps = 1000;
+inline constexpr int MaxJobs = 1024;
+inline constexpr long MaxFiCurrents = 1000000;
+
+// Why a number given as text is not a finite decimal number, or empty.
+std::string ParseNumber(std::string_view text, double& value);
+
+// A finite number: "not a finite number" otherwise.
+std::string CheckFinite(double value);
+// n from lo to hi: "outside LO to HI" otherwise.
+std::string CheckWhole(long long n, int lo, int hi);
+std::string CheckSweeps(long long n);
+std::string CheckJobs(long long n);
+// The stimulus window in whole ms.
+std::string CheckWindow(long long lo, long long hi);
+// Rounded to the single the model steps with, into dt.
+std::string CheckDt(double value, float& dt);
+// The current as a single, the full range a cell may take.
+std::string CheckCurrent(float current);
+// The cell by its listed name; the caller adds where the list is.
+std::string CheckCell(std::string_view name, const TCellType*& cell);
+// A pattern of the 2004 paper by name or letter; the caller adds where the
+// list is.
+std::string CheckPattern(std::string_view nameOrLetter, const TPattern*& pattern);
+// One of a pattern's parameters, a, b, c or d, into params.
+std::string CheckPatternParam(std::string_view name, double value, TPatternParams& params);
+// One parameter override into params; b fixes TC's and RTN's switched b.
+std::string CheckParam(std::string_view name, double value, TCellParams& params, bool& fixedB);
+// The currents FROM, FROM + STEP, ... up to TO, into fi.
+std::string CheckFiRange(double from, double to, double step, TFiSpec& fi);
+std::string CheckFiCount(long long count);
+
+// How a message names a value the user gave: the tool's option ("--dt 1")
+// or the module's keyword ("dt=1").
+enum class TArgStyle { Option, Keyword };
+std::string ArgName(TArgStyle style, std::string_view name);
+
+// One axis of a grid, NAME from FROM to TO by STEP, after the axes before
+// it; into axis.
+std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGridSpec& grid,
+                          TGridAxis& axis);
+// The axis's values against the cell's ranges, once every axis is known:
+// the current's range, a parameter's, and the grid's size so far in points.
+// currentGiven and params are what else sets the same values.
+std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std::vector<std::string>& params,
+                            long long& points, TArgStyle style);
+
+// One line that says where a run broke down and what to try instead, without
+// the program's name.
+std::string NonFiniteReason(const std::string& who, double dt, const std::string& where, double t, int sweep,
+                            TArgStyle style);
+inline std::string NonFiniteReason(const TRunSpec& run, const std::string& where, double t, int sweep, TArgStyle style)
+{
+    return NonFiniteReason(run.Cell->Name, run.Dt, where, t, sweep, style);
+}
+// The same for a pattern's run at step tau.
+std::string PatternNonFiniteReason(const TPattern& p, double t, double tau, TArgStyle style);

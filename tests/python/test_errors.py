@@ -1,0 +1,171 @@
+"""Bad arguments: the tool's reason, the keyword in place of the option.
+
+The tool says   zandor-sweep: --OPTION 'TEXT': REASON
+the module says KEYWORD=REPR: REASON
+with the hints that name the tool's options renamed for Python."""
+import re
+
+import numpy as np
+import pytest
+
+from conftest import tool
+
+inf, nan = float("inf"), float("nan")
+
+# function, its arguments, what the message starts with, the exception, the
+# tool's command line for the same mistake.
+CASES = [
+    ("run", dict(sweeps=0), "sweeps=0", ValueError, ["--sweeps", "0"]),
+    ("run", dict(sweeps=1001), "sweeps=1001", ValueError, ["--sweeps", "1001"]),
+    ("run", dict(sweeps=10**30), "sweeps=10000", ValueError, ["--sweeps", "1" + "0" * 30]),
+    ("run", dict(sweeps=1.5), "sweeps=1.5", TypeError, ["--sweeps", "1.5"]),
+    ("run", dict(sweeps="two"), "sweeps='two'", TypeError, ["--sweeps", "two"]),
+    ("run", dict(window=(600, 500)), "window=(600, 500)", ValueError, ["--window", "600,500"]),
+    ("run", dict(window=(0, 1000)), "window=(0, 1000)", ValueError, ["--window", "0,1000"]),
+    ("run", dict(window=(1, 1001)), "window=(1, 1001)", ValueError, ["--window", "1,1001"]),
+    ("run", dict(window=(1.5, 10)), "window=(1.5, 10)", TypeError, ["--window", "1.5,10"]),
+    ("run", dict(window=5), "window=5", TypeError, ["--window", "5"]),
+    ("run", dict(window=(1, 2, 3)), "window=(1, 2, 3)", TypeError, ["--window", "1,2,3"]),
+    ("run", dict(current="abc"), "current='abc'", TypeError, ["--current", "abc"]),
+    ("run", dict(current=10000.01), "current=10000.01", ValueError, ["--cell", "RS", "--current", "10000.01"]),
+    ("run", dict(current=-1000.5), "current=-1000.5", ValueError, ["--cell", "RS", "--current", "-1000.5"]),
+    ("run", dict(current=nan), "current=nan", ValueError, ["--current", "nan"]),
+    ("run", dict(current=-inf), "current=-inf", ValueError, ["--current", "-inf"]),
+    ("run", dict(current=10**400), "current=1000", ValueError, ["--current", "1e400"]),
+    ("run", dict(cell="XY"), "cell='XY'", ValueError, ["--cell", "XY"]),
+    ("run", dict(cell="rs"), "cell='rs'", ValueError, ["--cell", "rs"]),
+    ("run", dict(params={"C": 0}), "params['C']=0", ValueError, ["--param", "C=0"]),
+    ("run", dict(params={"C": -1.0}), "params['C']=-1.0", ValueError, ["--param", "C=-1"]),
+    ("run", dict(params={"a": inf}), "params['a']=inf", ValueError, ["--param", "a=inf"]),
+    ("run", dict(params={"d": 1e39}), "params['d']=1e+39", ValueError, ["--param", "d=1e39"]),
+    ("run", dict(params={"tau": 1}), "params['tau']=1", ValueError, ["--param", "tau=1"]),
+    ("run", dict(params={"k": "x"}), "params['k']='x'", TypeError, ["--param", "k=x"]),
+    ("spikes", dict(dt=0), "dt=0", ValueError, ["--dt", "0"]),
+    ("spikes", dict(dt=1.5), "dt=1.5", ValueError, ["--dt", "1.5"]),
+    ("spikes", dict(dt=-0.1), "dt=-0.1", ValueError, ["--dt", "-0.1"]),
+    ("spikes", dict(dt=1e-50), "dt=1e-50", ValueError, ["--dt", "1e-50"]),
+    ("fi", dict(currents=[0, 1], jobs=0), "jobs=0", ValueError, ["--fi", "0:1:1", "--jobs", "0"]),
+    ("fi", dict(currents=[0, 1], jobs=2000), "jobs=2000", ValueError, ["--fi", "0:1:1", "--jobs", "2000"]),
+    ("fi", dict(currents=[0, 20000]), "currents[1]=20000", ValueError, ["--fi", "0:20000:1"]),
+    ("fi", dict(currents=np.zeros(1000001)), "currents=array([0., 0.,", ValueError, ["--fi", "-1000:10000:0.001"]),
+    ("grid", dict(axes={"tau": (1, 2, 1)}), "axes['tau']=(1, 2, 1)", ValueError, ["--grid", "tau=1:2:1"]),
+    ("grid", dict(axes={"a": (0.1, 0.2, 0)}), "axes['a']=(0.1, 0.2, 0)", ValueError, ["--grid", "a=0.1:0.2:0"]),
+    ("grid", dict(axes={"a": (0.2, 0.1, 0.1)}), "axes['a']=(0.2, 0.1, 0.1)", ValueError, ["--grid", "a=0.2:0.1:0.1"]),
+    ("grid", dict(axes={"a": (0, 1, 1e-9)}), "axes['a']=(0, 1, 1e-09)", ValueError, ["--grid", "a=0:1:1e-9"]),
+    (
+        "grid",
+        dict(axes={"a": (0, 1, 1e-4), "b": (0, 1, 1e-4)}),
+        "axes['b']=(0, 1, 0.0001)",
+        ValueError,
+        ["--grid", "a=0:1:1e-4", "--grid", "b=0:1:1e-4"],
+    ),
+    ("grid", dict(axes={"C": (-1, 1, 1)}), "axes['C']=(-1, 1, 1)", ValueError, ["--grid", "C=-1:1:1"]),
+    ("grid", dict(axes={"d": (0, 1e39, 1e39)}), "axes['d']=(0, 1e+39, 1e+39)", ValueError, ["--grid", "d=0:1e39:1e39"]),
+    ("grid", dict(axes={"current": (0, 2e4, 1e4)}), "axes['current']=(0, 20000", ValueError, ["--grid", "current=0:2e4:1e4"]),
+    (
+        "grid",
+        dict(axes={"a": (0, 1, 1), "b": (0, 1, 1), "c": (0, 1, 1), "d": (0, 1, 1)}),
+        "axes['d']=(0, 1, 1)",
+        ValueError,
+        ["--grid", "a=0:1:1", "--grid", "b=0:1:1", "--grid", "c=0:1:1", "--grid", "d=0:1:1"],
+    ),
+    ("grid", dict(axes={"a": (0, 1, 1)}, jobs=0), "jobs=0", ValueError, ["--grid", "a=0:1:1", "--jobs", "0"]),
+    ("run_pattern", dict(name="zz"), "name='zz'", ValueError, ["--feature", "zz"]),
+    ("run_pattern", dict(name="A", dt=0), "dt=0", ValueError, ["--feature", "A", "--dt", "0"]),
+    ("run_pattern", dict(name="A", params={"k": 1}), "params['k']=1", ValueError, ["--feature", "A", "--param", "k=1"]),
+    ("run_pattern", dict(name="A", params={"a": nan}), "params['a']=nan", ValueError, ["--feature", "A", "--param", "a=nan"]),
+]
+
+
+def reason(stderr):
+    """What the tool says after naming the option and its value."""
+    m = re.fullmatch(r"zandor-sweep: --[a-z-]+ '[^']*': (.*)\n", stderr)
+    assert m, stderr
+    return m.group(1).replace("(see --list-cells)", "(see zandor.cells())").replace(
+        "(see --list-features)", "(see zandor.patterns())"
+    )
+
+
+@pytest.mark.parametrize("function, kwargs, subject, error, args", CASES, ids=lambda c: str(c)[:40])
+def test_a_bad_argument_raises_the_tools_reason(zandor, function, kwargs, subject, error, args):
+    code, out, err = tool(*args)
+    assert (code, out) == (2, "")
+    with pytest.raises(error) as raised:
+        getattr(zandor, function)(**kwargs)
+    message = str(raised.value)
+    assert message.startswith(subject) and message.endswith(": " + reason(err)), message
+    assert "\n" not in message
+
+
+@pytest.mark.parametrize(
+    "kwargs, subject, reason, args",
+    [
+        (
+            dict(axes={"current": (0, 10, 5)}, current=50),
+            "axes['current']=(0, 10, 5)",
+            "current and a current axis both set the current",
+            ["--grid", "current=0:10:5", "--current", "50"],
+        ),
+        (
+            dict(axes={"a": (0.01, 0.02, 0.01)}, params={"a": 0.02}),
+            "axes['a']=(0.01, 0.02, 0.01)",
+            "params and axes both set a",
+            ["--grid", "a=0.01:0.02:0.01", "--param", "a=0.02"],
+        ),
+    ],
+)
+def test_a_value_set_twice_names_both_keywords(zandor, kwargs, subject, reason, args):
+    code, _, err = tool(*args)
+    assert code == 2 and err.endswith(": --" + reason.replace("params", "param").replace("axes", "--grid") + "\n"), err
+    with pytest.raises(ValueError) as raised:
+        zandor.grid(**kwargs)
+    assert str(raised.value) == subject + ": " + reason
+
+
+@pytest.mark.parametrize(
+    "function, kwargs, args",
+    [
+        ("run", dict(cell="FS", current=150), ["--cell", "FS", "--current", "150"]),
+        ("spikes", dict(cell="FS", current=150, dt=0.5), ["--cell", "FS", "--current", "150", "--dt", "0.5"]),
+        ("fi", dict(cell="FS", currents=range(0, 200, 50)), ["--cell", "FS", "--fi", "0:150:50"]),
+        (
+            "grid",
+            dict(cell="FS", axes={"current": (0, 200, 50), "a": (0.1, 0.3, 0.1)}),
+            ["--cell", "FS", "--grid", "current=0:200:50", "--grid", "a=0.1:0.3:0.1"],
+        ),
+        ("run_pattern", dict(name="A", params={"b": 1e10}), ["--feature", "A", "--param", "b=1e10"]),
+    ],
+)
+def test_a_state_that_is_not_finite_raises_the_tools_message(zandor, function, kwargs, args):
+    code, _, err = tool(*args)
+    assert code == 3
+    with pytest.raises(FloatingPointError) as raised:
+        getattr(zandor, function)(**kwargs)
+    expected = err.strip().removeprefix("zandor-sweep: ").replace("--dt ", "dt=").replace("--dt", "dt")
+    assert str(raised.value) == expected
+
+
+def test_arguments_of_no_use_raise_and_leave_the_module_working(zandor):
+    for call in (
+        lambda: zandor.fi(5),
+        lambda: zandor.fi("0:10:1"),
+        lambda: zandor.fi([[0, 1], [2, 3]]),
+        lambda: zandor.fi([0, None]),
+        lambda: zandor.run(cell=None),
+        lambda: zandor.run(params=[("C", 1)]),
+        lambda: zandor.run(params={1: 2}),
+        lambda: zandor.run(current=1j),
+        lambda: zandor.run(nonsense=1),
+        lambda: zandor.grid([("a", (0, 1, 1))]),
+        lambda: zandor.grid({"a": (0, 1)}),
+        lambda: zandor.grid({"a": "0:1:1"}),
+        lambda: zandor.grid({1: (0, 1, 1)}),
+    ):
+        with pytest.raises(TypeError):
+            call()
+    assert len(zandor.run()["NextV"]) == 1002
+
+
+def test_a_run_too_large_for_memory_raises_memory_error(zandor):
+    with pytest.raises(MemoryError, match="spikes()"):
+        zandor.run(dt=1e-9, sweeps=1000)

@@ -1,0 +1,47 @@
+"""Ctrl-C ends a long call with KeyboardInterrupt, and the interpreter goes on."""
+import signal
+import subprocess
+import time
+
+import pytest
+
+from conftest import python
+
+CHILD = """
+import sys, time, zandor
+print("go", flush=True)
+try:
+    zandor.%s
+except KeyboardInterrupt:
+    caught = time.monotonic()
+    print("interrupted", len(zandor.run()["NextV"]), flush=True)
+    print(caught, flush=True)
+    sys.exit(3)
+print("finished", flush=True)
+"""
+
+# Each of these runs for minutes. run() polls as spikes() does, in the same
+# loop; a run() that long would fill gigabytes of arrays.
+CALLS = [
+    "grid({'current': (0, 400, 1), 'd': (50, 150, 1)}, dt=0.05, sweeps=10, jobs=2)",
+    "fi(range(0, 1000), dt=0.01, sweeps=100, jobs=2)",
+    "spikes(dt=0.0001, sweeps=1000)",
+]
+
+
+@pytest.mark.parametrize("call", CALLS, ids=lambda c: c.split("(")[0])
+def test_ctrl_c_stops_a_long_call(call):
+    child = python(CHILD % call, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "go\n"
+        time.sleep(0.5)  # well inside the call
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        # A bound that only catches "never stops"; the latency is printed.
+        out, err = child.communicate(timeout=20)
+    finally:
+        child.kill()
+        child.wait()
+    lines = out.splitlines()
+    assert (child.returncode, lines[:1]) == (3, ["interrupted 1002"]), err
+    print("%s: KeyboardInterrupt %.0f ms after SIGINT" % (call.split("(")[0], 1000 * (float(lines[1]) - sent)))
