@@ -183,6 +183,10 @@ std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std:
                             long long& points, TArgStyle style)
 {
     const float lo = float(axis.From), hi = float(axis.Value(axis.Count - 1));
+    // Every axis counts, the current's too: the limit bounds the whole grid.
+    points *= axis.Count;
+    if (points > MaxGridPoints)
+        return "more than " + std::to_string(MaxGridPoints) + " points in the grid";
     if (axis.Name == "current") {
         for (const float value : {lo, hi})
             if (std::string why = CheckCurrent(value); !why.empty())
@@ -199,9 +203,6 @@ std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std:
         if (param == axis.Name)
             return style == TArgStyle::Option ? "--param and --grid both set " + axis.Name
                                               : "params and axes both set " + axis.Name;
-    points *= axis.Count;
-    if (points > MaxGridPoints)
-        return "more than " + std::to_string(MaxGridPoints) + " points in the grid";
     return {};
 }
 

@@ -157,6 +157,8 @@ TEST(SweepGrid, BadGridsAreRefusedWithOneLineAndExit2)
         {{"--grid", "a=0.01:0.05:-0.01"}, "STEP > 0"},
         {{"--grid", "a=0:1:1e-9"}, "more than 100000000 points"},
         {{"--grid", "a=0:1:1e-5", "--grid", "d=0:1:1e-3"}, "more than 100000000 points in the grid"},
+        {{"--grid", "a=0:1:1e-5", "--grid", "current=0:1000:0.001"}, "more than 100000000 points in the grid"},
+        {{"--grid", "current=0:1000:0.001", "--grid", "a=0:1:1e-5"}, "more than 100000000 points in the grid"},
         {{"--grid", "tau=0:1:0.5"}, "unknown axis"},
         {{"--grid", "a=0:1"}, "NAME=FROM:TO:STEP"},
         {{"--grid", "a"}, "NAME=FROM:TO:STEP"},
