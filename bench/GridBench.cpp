@@ -14,8 +14,9 @@
 
 namespace {
 
-const std::vector<std::string> Grid{"--grid", "a=0.01:0.1:0.01", "--grid", "d=50:145:5", "--dt", "0.25"};
-constexpr int Points = 10 * 20;
+// Large enough that starting the workers is lost in the run (about 0.1 s).
+const std::vector<std::string> Grid{"--grid", "a=0.01:0.1:0.001", "--grid", "d=50:145:5", "--dt", "0.25"};
+constexpr int Points = 91 * 20;
 
 void Tool(benchmark::State& state, const char* jobs)
 {
