@@ -37,7 +37,7 @@ void BM_ModelOnly(benchmark::State& state)
     ParseSweepOptions(Grid, o);
     for (auto _ : state)
         for (long long p = 0; p < o.Grid.Points(); ++p) {
-            const TRunSpec run = GridPoint(o, o.Grid, p);
+            const TRunSettings run = GridPoint(o, o.Grid, p);
             TCellCycle cycle(*run.Cell, run.Params, run.Dt, run.FixedB);
             long resets = 0;
             for (bool wrapped = false; !wrapped;) {

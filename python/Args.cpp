@@ -71,9 +71,9 @@ long long Whole(const std::string& keyword, py::handle value)
     return overflow > 0 ? LLONG_MAX : overflow < 0 ? LLONG_MIN : n;
 }
 
-TRunSpec MakeRun(const TRunArgs& a)
+TRunSettings MakeRun(const TRunArgs& a)
 {
-    TRunSpec run;
+    TRunSettings run;
     if (!py::isinstance<py::str>(a.Cell))
         ThrowType(Subject("cell", a.Cell), "no such cell (see zandor.cells())");
     if (std::string why = CheckCell(a.Cell.cast<std::string>(), run.Cell); !why.empty())

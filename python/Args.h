@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/RunSpec.h"
+#include "sim/RunSettings.h"
 
 namespace py = pybind11;
 
@@ -28,7 +28,7 @@ long long Whole(const std::string& keyword, py::handle value);
 struct TRunArgs {
     py::object Cell, Current, Window, Sweeps, Dt, Params;
 };
-TRunSpec MakeRun(const TRunArgs& args);
+TRunSettings MakeRun(const TRunArgs& args);
 
 // 0 for None: one worker per core.
 int Jobs(py::handle jobs);

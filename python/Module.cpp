@@ -48,7 +48,7 @@ private:
 // Cycles between polls: well under a millisecond at any cell.
 constexpr long long PollCycles = 1 << 16;
 
-[[noreturn]] void ThrowNonFinite(const TRunSpec& run, const std::string& where, double t, int sweep)
+[[noreturn]] void ThrowNonFinite(const TRunSettings& run, const std::string& where, double t, int sweep)
 {
     PyErr_SetString(PyExc_FloatingPointError, NonFiniteReason(run, where, t, sweep, TArgStyle::Keyword).c_str());
     throw py::error_already_set();
@@ -97,7 +97,7 @@ TRunArgs Args(py::object cell, py::object current, py::object window, py::object
 
 py::dict Run(const TRunArgs& args)
 {
-    const TRunSpec run = MakeRun(args);
+    const TRunSettings run = MakeRun(args);
     // Refused before the arrays are made when they would not fit in memory:
     // the kernel would end the interpreter while they fill.
     constexpr double RowBytes = 4 + 8 + 4 * 5 + 1;
@@ -166,7 +166,7 @@ py::array_t<T> Array(const std::vector<T>& values)
 
 py::dict Spikes(const TRunArgs& args)
 {
-    const TRunSpec run = MakeRun(args);
+    const TRunSettings run = MakeRun(args);
     std::vector<int32_t> sweeps;
     std::vector<double> times;
     TInterrupt interrupt;
@@ -217,7 +217,7 @@ void FiColumns(const std::vector<TFiRow>& rows, py::dict& d)
 
 // Points computed on the core's pool without the GIL, in order; a Ctrl-C
 // or a state that is not finite raises. where(i) names point i.
-std::vector<TFiRow> FiRows(const TRunSpec& run, const TPointRun& point, long long count, int jobs,
+std::vector<TFiRow> FiRows(const TRunSettings& run, const TPointRun& point, long long count, int jobs,
                            const std::function<std::string(long long)>& where)
 {
     // Each row is kept, then copied into the arrays.
@@ -249,12 +249,12 @@ std::vector<TFiRow> FiRows(const TRunSpec& run, const TPointRun& point, long lon
 py::dict Fi(py::object currents, const TRunArgs& args, py::object jobs)
 {
     const std::vector<float> list = Currents(currents);
-    const TRunSpec run = MakeRun(args);
-    const TGridSpec axis{{{"current", 0, 1, long(list.size())}}};
+    const TRunSettings run = MakeRun(args);
+    const TGrid axis{{{"current", 0, 1, long(list.size())}}};
     const std::vector<TFiRow> rows = FiRows(
         run,
         [&](long long i) {
-            TRunSpec r = run;
+            TRunSettings r = run;
             r.Current = list[size_t(i)];
             return r;
         },
@@ -272,7 +272,7 @@ py::dict Grid(py::handle axes, const TRunArgs& args, py::object jobs)
 {
     if (!py::isinstance<py::dict>(axes))
         ThrowType(Subject("axes", axes), "expected a dict of NAME: (FROM, TO, STEP)");
-    TGridSpec grid;
+    TGrid grid;
     std::vector<std::string> subjects;
     for (const auto& [name, range] : axes.cast<py::dict>()) {
         const std::string keyword = "axes[" + py::repr(name).cast<std::string>() + "]";
@@ -294,7 +294,7 @@ py::dict Grid(py::handle axes, const TRunArgs& args, py::object jobs)
     TRunArgs base = args;
     if (!currentGiven)
         base.Current = py::float_(70.0);
-    const TRunSpec run = MakeRun(base);
+    const TRunSettings run = MakeRun(base);
     std::vector<std::string> params;
     if (!args.Params.is_none())
         for (const auto& item : args.Params.cast<py::dict>())

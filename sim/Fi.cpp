@@ -10,7 +10,7 @@ namespace {
 // One current's run, a cycle at a time, so that several can be interleaved.
 class TFiLane {
 public:
-    explicit TFiLane(const TRunSpec& run) : R(run), Cycle(*run.Cell, run.Params, run.Dt, run.FixedB)
+    explicit TFiLane(const TRunSettings& run) : R(run), Cycle(*run.Cell, run.Params, run.Dt, run.FixedB)
     {
         Row.Current = run.Current;
     }
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    TRunSpec R;
+    TRunSettings R;
     TCellCycle Cycle;
     TFiRow Row;
     long OnCycles = 0;
@@ -94,16 +94,16 @@ void RunFiPoints(const TPointRun& point, long long first, long long count, std::
     }
 }
 
-void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
+void RunFiCurrents(const TRunSettings& run, const TFiCurrents& fi, long first, long count, std::vector<TFiRow>& rows,
                    const std::atomic<bool>& stop)
 {
     RunFiPoints(CurrentPoints(run, fi), first, count, rows, stop);
 }
 
-TPointRun CurrentPoints(const TRunSpec& run, const TFiSpec& fi)
+TPointRun CurrentPoints(const TRunSettings& run, const TFiCurrents& fi)
 {
     return [run, fi](long long i) {
-        TRunSpec r = run;
+        TRunSettings r = run;
         r.Current = fi.Current(long(i));
         return r;
     };
@@ -138,8 +138,9 @@ bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
                      first, end, jobs, write, keepGoing, start);
 }
 
-bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,
-                const std::function<bool()>& keepGoing, const TThreadStarter& start)
+bool RunFiCurve(const TRunSettings& run, const TFiCurrents& fi, int jobs,
+                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing,
+                const TThreadStarter& start)
 {
     return RunFiRows(CurrentPoints(run, fi), 0, fi.Count, jobs, write, keepGoing, start);
 }

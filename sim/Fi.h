@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sim/OrderedPool.h"
-#include "sim/RunSpec.h"
+#include "sim/RunSettings.h"
 
 struct TFiRow {
     float Current = 0;
@@ -36,16 +36,16 @@ struct TFiRow {
 };
 
 // The run of point i of a set of points (a curve, a grid).
-using TPointRun = std::function<TRunSpec(long long i)>;
+using TPointRun = std::function<TRunSettings(long long i)>;
 // The points of fi: run at each of its currents.
-TPointRun CurrentPoints(const TRunSpec& run, const TFiSpec& fi);
+TPointRun CurrentPoints(const TRunSettings& run, const TFiCurrents& fi);
 
 // The rows of points first .. first + count - 1, appended to rows; stops
 // after a row that is not finite, or early once stop is set.
 void RunFiPoints(const TPointRun& point, long long first, long long count, std::vector<TFiRow>& rows,
                  const std::atomic<bool>& stop);
 // The same over the currents of fi.
-void RunFiCurrents(const TRunSpec& run, const TFiSpec& fi, long first, long count, std::vector<TFiRow>& rows,
+void RunFiCurrents(const TRunSettings& run, const TFiCurrents& fi, long first, long count, std::vector<TFiRow>& rows,
                    const std::atomic<bool>& stop);
 
 // Computes the rows of points first .. first + count - 1 into rows; may stop
@@ -66,8 +66,9 @@ bool RunFiRows(const TPointRun& point, long long first, long long end, int jobs,
 // Hands each row to write, in order of current, on up to jobs threads (0:
 // one per core), until write returns false. Returns false when write or
 // keepGoing stopped it.
-bool RunFiCurve(const TRunSpec& run, const TFiSpec& fi, int jobs, const std::function<bool(const TFiRow&)>& write,
-                const std::function<bool()>& keepGoing = {}, const TThreadStarter& start = StartThread);
+bool RunFiCurve(const TRunSettings& run, const TFiCurrents& fi, int jobs,
+                const std::function<bool(const TFiRow&)>& write, const std::function<bool()>& keepGoing = {},
+                const TThreadStarter& start = StartThread);
 
 // The number of workers for jobs (0: one per core).
 int PoolJobs(int jobs);

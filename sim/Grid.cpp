@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-long long TGridSpec::Points() const
+long long TGrid::Points() const
 {
     long long n = 1;
     for (const TGridAxis& a : Axes)
@@ -32,9 +32,9 @@ long AxisCount(double from, double to, double step)
     return n > double(MaxGridPoints) ? long(MaxGridPoints) + 1 : long(n);
 }
 
-TRunSpec GridPoint(const TRunSpec& base, const TGridSpec& grid, long long index)
+TRunSettings GridPoint(const TRunSettings& base, const TGrid& grid, long long index)
 {
-    TRunSpec run = base;
+    TRunSettings run = base;
     for (auto a = grid.Axes.rbegin(); a != grid.Axes.rend(); ++a) {
         const float value = float(a->Value(long(index % a->Count)));
         index /= a->Count;
@@ -48,7 +48,7 @@ TRunSpec GridPoint(const TRunSpec& base, const TGridSpec& grid, long long index)
     return run;
 }
 
-TPatternParams PatternGridPoint(const TPatternParams& base, const TGridSpec& grid, long long index)
+TPatternParams PatternGridPoint(const TPatternParams& base, const TGrid& grid, long long index)
 {
     TPatternParams p = base;
     for (auto a = grid.Axes.rbegin(); a != grid.Axes.rend(); ++a) {
@@ -93,7 +93,7 @@ void ShardRange(long long total, TShard shard, long long& first, long long& end)
 
 std::string AxisColumn(const TGridAxis& axis) { return axis.Name == "current" ? "current_pA" : axis.Name; }
 
-std::string PointText(const TGridSpec& grid, const std::vector<double>& values)
+std::string PointText(const TGrid& grid, const std::vector<double>& values)
 {
     std::string text;
     for (size_t k = 0; k < values.size(); ++k) {

@@ -10,7 +10,7 @@
 
 #include "sim/Fi.h"
 #include "sim/Patterns.h"
-#include "sim/RunSpec.h"
+#include "sim/RunSettings.h"
 
 struct TGridAxis {
     std::string Name; // "current" or a parameter: C, k, vr, vt, vpeak, a, b, c, d
@@ -20,7 +20,7 @@ struct TGridAxis {
     double Value(long i) const { return From + double(i) * Step; }
 };
 
-struct TGridSpec {
+struct TGrid {
     std::vector<TGridAxis> Axes;
     long long Points() const;
 };
@@ -41,10 +41,10 @@ float* ParamField(TCellParams& params, std::string_view name);
 long AxisCount(double from, double to, double step);
 
 // The run of point index of the grid over base.
-TRunSpec GridPoint(const TRunSpec& base, const TGridSpec& grid, long long index);
+TRunSettings GridPoint(const TRunSettings& base, const TGrid& grid, long long index);
 
 // The parameters of point index of a grid over a pattern's a, b, c, d.
-TPatternParams PatternGridPoint(const TPatternParams& base, const TGridSpec& grid, long long index);
+TPatternParams PatternGridPoint(const TPatternParams& base, const TGrid& grid, long long index);
 // One run of the pattern as an F-I row: every spike of the protocol counted,
 // the rate over its whole duration, times from t = 0.
 TFiRow PatternRow(const TPattern& pattern, const TPatternParams& params, double tau);
@@ -56,4 +56,4 @@ void ShardRange(long long total, TShard shard, long long& first, long long& end)
 std::string AxisColumn(const TGridAxis& axis);
 
 // A point by its axis values, for messages: "150 pA, a=0.0199999996".
-std::string PointText(const TGridSpec& grid, const std::vector<double>& values);
+std::string PointText(const TGrid& grid, const std::vector<double>& values);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "sim/Cycle.h"
-#include "sim/RunSpec.h"
+#include "sim/RunSettings.h"
 
 // How a run ended: at its last sweep, stopped by the caller, or at a cycle
 // whose state was not finite (t ms into the run, in sweep Sweep).
@@ -19,7 +19,7 @@ struct TRunEnd {
 // Hands every cycle to onCycle(record, sweep, index) until it returns false.
 // A cycle whose state is not finite is not handed on: the run ends there.
 template <typename TOnCycle>
-TRunEnd RunSweeps(const TRunSpec& run, TOnCycle&& onCycle)
+TRunEnd RunSweeps(const TRunSettings& run, TOnCycle&& onCycle)
 {
     TCellCycle cycle(*run.Cell, run.Params, run.Dt, run.FixedB);
     long long index = 0;

@@ -125,7 +125,7 @@ std::string CheckFiCount(long long count)
     return {};
 }
 
-std::string CheckFiRange(double from, double to, double step, TFiSpec& fi)
+std::string CheckFiRange(double from, double to, double step, TFiCurrents& fi)
 {
     if (std::string why = CheckCurrent(float(from)); !why.empty())
         return why;
@@ -154,7 +154,7 @@ std::string NonFiniteReason(const std::string& who, double dt, const std::string
            + ", such as " + Printf("%g", dt / 4);
 }
 
-std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGridSpec& grid,
+std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGrid& grid,
                           TGridAxis& axis)
 {
     TCellParams probe{};

@@ -10,7 +10,7 @@
 
 #include "sim/Grid.h"
 #include "sim/Patterns.h"
-#include "sim/RunSpec.h"
+#include "sim/RunSettings.h"
 
 inline constexpr int MaxSweeps = 1000;
 inline constexpr int MaxJobs = 1024;
@@ -41,7 +41,7 @@ std::string CheckPatternParam(std::string_view name, double value, TPatternParam
 // One parameter override into params; b fixes TC's and RTN's switched b.
 std::string CheckParam(std::string_view name, double value, TCellParams& params, bool& fixedB);
 // The currents FROM, FROM + STEP, ... up to TO, into fi.
-std::string CheckFiRange(double from, double to, double step, TFiSpec& fi);
+std::string CheckFiRange(double from, double to, double step, TFiCurrents& fi);
 std::string CheckFiCount(long long count);
 
 // How a message names a value the user gave: the tool's option ("--dt 1")
@@ -51,7 +51,7 @@ std::string ArgName(TArgStyle style, std::string_view name);
 
 // One axis of a grid, NAME from FROM to TO by STEP, after the axes before
 // it; into axis.
-std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGridSpec& grid,
+std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGrid& grid,
                           TGridAxis& axis);
 // The axis's values against the cell's ranges, once every axis is known:
 // the current's range, a parameter's, and the grid's size so far in points.
@@ -63,7 +63,8 @@ std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std:
 // the program's name.
 std::string NonFiniteReason(const std::string& who, double dt, const std::string& where, double t, int sweep,
                             TArgStyle style);
-inline std::string NonFiniteReason(const TRunSpec& run, const std::string& where, double t, int sweep, TArgStyle style)
+inline std::string NonFiniteReason(const TRunSettings& run, const std::string& where, double t, int sweep,
+                                   TArgStyle style)
 {
     return NonFiniteReason(run.Cell->Name, run.Dt, where, t, sweep, style);
 }

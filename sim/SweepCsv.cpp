@@ -13,7 +13,7 @@ std::string NonFiniteMessage(const std::string& who, double dt, const std::strin
     return "zandor-sweep: " + NonFiniteReason(who, dt, where, t, sweep, TArgStyle::Option);
 }
 
-std::string NonFiniteMessage(const TRunSpec& run, const std::string& where, double t, int sweep)
+std::string NonFiniteMessage(const TRunSettings& run, const std::string& where, double t, int sweep)
 {
     return NonFiniteMessage(run.Cell->Name, run.Dt, where, t, sweep);
 }
@@ -26,7 +26,7 @@ int WriteError(const TCsvWriter& w, std::string& message)
 
 } // namespace
 
-int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& message,
+int WriteRunCsv(const TRunSettings& run, TRunRows rows, TCsvWriter& w, std::string& message,
                 std::vector<TCycleRecord>* lastSweep)
 {
     const bool all = rows == TRunRows::Cycles;
@@ -71,7 +71,7 @@ struct TGridSource {
     double Dt;
 };
 
-int WriteGrid(const TGridSource& source, const TGridSpec& grid, TShard shard, bool header, bool shortest, int jobs,
+int WriteGrid(const TGridSource& source, const TGrid& grid, TShard shard, bool header, bool shortest, int jobs,
               TCsvWriter& w, std::string& message, const TThreadStarter& start, const std::string& lead = {},
               std::vector<TFiRow>* kept = nullptr)
 {
@@ -141,7 +141,7 @@ int WriteGrid(const TGridSource& source, const TGridSpec& grid, TShard shard, bo
     return 0;
 }
 
-TGridSource CellSource(const TRunSpec& base, const TGridSpec& grid)
+TGridSource CellSource(const TRunSettings& base, const TGrid& grid)
 {
     const TPointRun point = [base, grid](long long i) { return GridPoint(base, grid, i); };
     return {[point](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
@@ -152,7 +152,7 @@ TGridSource CellSource(const TRunSpec& base, const TGridSpec& grid)
 
 } // namespace
 
-int WritePatternGridCsv(const TPattern& pattern, const TPatternParams& params, double tau, const TGridSpec& grid,
+int WritePatternGridCsv(const TPattern& pattern, const TPatternParams& params, double tau, const TGrid& grid,
                         TShard shard, bool header, int jobs, TCsvWriter& w, std::string& message,
                         std::vector<TFiRow>* kept)
 {
@@ -167,23 +167,23 @@ int WritePatternGridCsv(const TPattern& pattern, const TPatternParams& params, d
     return WriteGrid({compute, pattern.Name, tau}, grid, shard, header, true, jobs, w, message, StartThread, {}, kept);
 }
 
-int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
+int WriteGridCsv(const TRunSettings& base, const TGrid& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
                  std::string& message, const TThreadStarter& start, std::vector<TFiRow>* kept)
 {
     return WriteGrid(CellSource(base, grid), grid, shard, header, true, jobs, w, message, start, {}, kept);
 }
 
-int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
+int WriteFiCsv(const TRunSettings& run, const TFiCurrents& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
                std::string& message, const TThreadStarter& start)
 {
     // The one-axis grid over the current.
-    const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
+    const TGrid grid{{{"current", fi.From, fi.Step, fi.Count}}};
     return WriteGrid(CellSource(run, grid), grid, shard, header, false, jobs, w, message, start);
 }
 
-int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+int WriteFiRows(const TRunSettings& run, const TFiCurrents& fi, int jobs, TCsvWriter& w, std::string& message,
                 const std::string& lead, std::vector<TFiRow>* kept, const TThreadStarter& start)
 {
-    const TGridSpec grid{{{"current", fi.From, fi.Step, fi.Count}}};
+    const TGrid grid{{{"current", fi.From, fi.Step, fi.Count}}};
     return WriteGrid(CellSource(run, grid), grid, {}, false, false, jobs, w, message, start, lead, kept);
 }

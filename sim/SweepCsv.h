@@ -16,28 +16,28 @@ enum class TRunRows { Cycles, Spikes };
 
 // From the cell's start state through run.Sweeps sweeps. With lastSweep,
 // the cycles of the last complete sweep are left there.
-int WriteRunCsv(const TRunSpec& run, TRunRows rows, TCsvWriter& w, std::string& message,
+int WriteRunCsv(const TRunSettings& run, TRunRows rows, TCsvWriter& w, std::string& message,
                 std::vector<TCycleRecord>* lastSweep = nullptr);
 
 // One row per point of the shard of grid: the axis values, then the F-I
 // columns; the header (when asked) names the axes. The same bytes for any
 // jobs, and the shards' outputs joined in order are the whole grid's.
 // With kept, the rows are also left there (for a picture).
-int WriteGridCsv(const TRunSpec& base, const TGridSpec& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
+int WriteGridCsv(const TRunSettings& base, const TGrid& grid, TShard shard, bool header, int jobs, TCsvWriter& w,
                  std::string& message, const TThreadStarter& start = StartThread, std::vector<TFiRow>* kept = nullptr);
 
 // The grid over a 2004 pattern's a, b, c, d: each point the whole protocol,
 // its spikes counted over the whole run (the rate per second of it).
-int WritePatternGridCsv(const TPattern& pattern, const TPatternParams& params, double tau, const TGridSpec& grid,
+int WritePatternGridCsv(const TPattern& pattern, const TPatternParams& params, double tau, const TGrid& grid,
                         TShard shard, bool header, int jobs, TCsvWriter& w, std::string& message,
                         std::vector<TFiRow>* kept = nullptr);
 
 // One row per current of fi, on jobs threads (0: one per core); the same
 // bytes for any jobs.
-int WriteFiCsv(const TRunSpec& run, const TFiSpec& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
+int WriteFiCsv(const TRunSettings& run, const TFiCurrents& fi, TShard shard, bool header, int jobs, TCsvWriter& w,
                std::string& message, const TThreadStarter& start = StartThread);
 // The F-I rows alone, each after lead (say "FS,"); with kept, the rows are
 // also left there.
-int WriteFiRows(const TRunSpec& run, const TFiSpec& fi, int jobs, TCsvWriter& w, std::string& message,
+int WriteFiRows(const TRunSettings& run, const TFiCurrents& fi, int jobs, TCsvWriter& w, std::string& message,
                 const std::string& lead, std::vector<TFiRow>* kept = nullptr,
                 const TThreadStarter& start = StartThread);

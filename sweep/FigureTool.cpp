@@ -78,7 +78,7 @@ int RunFiCurves(const TSweepOptions& o, std::ostream& out, std::ostream& err, TF
         w.Text(std::string(several ? "cell," : "") + "current_pA,spikes,rate_hz,first_spike_ms,mean_isi_ms,cv_isi\n");
     TFigure plot{TFigureKind::Fi, o.PlotFile, {}, {}, {}, {}};
     for (size_t i = 0; i < std::max<size_t>(p.Cells.size(), 1); ++i) {
-        TRunSpec run = o;
+        TRunSettings run = o;
         if (!p.Cells.empty()) {
             run.Cell = p.Cells[i];
             run.Params = p.CellParams[i];

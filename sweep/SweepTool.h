@@ -5,21 +5,21 @@
 
 #include "sim/Cycle.h"
 #include "sim/Grid.h"
-#include "sim/RunSpec.h"
+#include "sim/RunSettings.h"
 #include "sweep/Figures.h"
 #include "sweep/PictureOptions.h"
 
 enum class TSweepOutput { Rows, Spikes, Fi, Grid };
 
 // The run, and what the command line asks of it.
-struct TSweepOptions : TRunSpec {
+struct TSweepOptions : TRunSettings {
     bool Help = false;
     bool Version = false;
     bool ListCells = false;
 
     TSweepOutput Output = TSweepOutput::Rows;
-    TFiSpec Fi;
-    TGridSpec Grid;
+    TFiCurrents Fi;
+    TGrid Grid;
     TShard Shard;
     bool NoHeader = false;
     int Jobs = 0; // 0: one per core

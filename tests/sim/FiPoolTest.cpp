@@ -16,10 +16,10 @@ struct TFiRun {
 
 TFiRun Curve(int jobs, const TThreadStarter& start = StartThread)
 {
-    TRunSpec run;
+    TRunSettings run;
     run.Cell = FindCellType("IB");
     run.Params = run.Cell->Params;
-    const TFiSpec fi{-100, 13, 300};
+    const TFiCurrents fi{-100, 13, 300};
     TFiRun out;
     EXPECT_TRUE(RunFiCurve(
         run, fi, jobs,
@@ -55,7 +55,7 @@ TEST(FiPool, RowsAreTheSameWhateverThreadsCouldBeStarted)
 
 TEST(FiPool, AStopEndsAChunkInFlight)
 {
-    TRunSpec run;
+    TRunSettings run;
     run.Sweeps = 1000;
     std::vector<TFiRow> rows;
     const std::atomic<bool> stop{true};

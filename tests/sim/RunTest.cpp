@@ -11,7 +11,7 @@ namespace {
 TEST(Run, SweepCyclesCountsTheCyclesOfEverySweep)
 {
     for (const float dt : {1.0f, 0.5f, 0.25f, 0.3f, 0.1f, 0.7f, 0.013f}) {
-        TRunSpec run;
+        TRunSettings run;
         run.Dt = dt;
         run.Sweeps = 3;
         std::vector<long long> perSweep(4);
@@ -28,7 +28,7 @@ TEST(Run, SweepCyclesCountsTheCyclesOfEverySweep)
 
 TEST(Run, EndsAtTheCallersStopOrTheFirstStateThatIsNotFinite)
 {
-    TRunSpec run;
+    TRunSettings run;
     run.Sweeps = 2;
     long long seen = 0;
     TRunEnd end = RunSweeps(run, [&](const TCycleRecord&, int, long long index) { return ++seen, index < 1500; });

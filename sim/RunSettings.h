@@ -4,7 +4,7 @@
 // window: RS at 70 pA, window 1 to 1000, one sweep at 1 ms.
 #include "sim/Cells.h"
 
-struct TRunSpec {
+struct TRunSettings {
     const TCellType* Cell = &CellTypes()[0];
     TCellParams Params = CellTypes()[0].Params;
     bool FixedB = false; // b given: TC's and RTN's b no longer switches
@@ -17,7 +17,7 @@ struct TRunSpec {
 
 // Currents From + i * Step for i in 0 .. Count - 1, each from i, so that
 // no rounding accumulates.
-struct TFiSpec {
+struct TFiCurrents {
     double From = 0, Step = 1;
     long Count = 0;
     float Current(long i) const { return float(From + double(i) * Step); }
