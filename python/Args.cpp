@@ -161,3 +161,35 @@ std::vector<float> Currents(py::handle currents)
     }
     return list;
 }
+
+TGrid GridAxes(py::handle axes, std::vector<std::string>& subjects)
+{
+    if (!py::isinstance<py::dict>(axes))
+        ThrowType(Subject("axes", axes), "expected a dict of NAME: (FROM, TO, STEP)");
+    TGrid grid;
+    for (const auto& [name, range] : axes.cast<py::dict>()) {
+        const std::string keyword = "axes[" + py::repr(name).cast<std::string>() + "]";
+        const std::string subject = Subject(keyword, range);
+        TGridAxis axis;
+        if (!py::isinstance<py::str>(name))
+            ThrowType(subject, CheckGridAxis({}, 0, 0, 1, grid, axis));
+        if (!py::isinstance<py::sequence>(range) || py::isinstance<py::str>(range) || py::len(range) != 3)
+            ThrowType(subject, "expected (FROM, TO, STEP)");
+        double v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = Number(keyword, range[py::int_(i)]);
+        Check(subject, CheckGridAxis(name.cast<std::string>(), v[0], v[1], v[2], grid, axis));
+        grid.Axes.push_back(axis);
+        subjects.push_back(subject);
+    }
+    return grid;
+}
+
+std::vector<std::string> ParamNames(py::handle params)
+{
+    std::vector<std::string> names;
+    if (!params.is_none())
+        for (const auto& item : params.cast<py::dict>())
+            names.push_back(item.first.cast<std::string>());
+    return names;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/Grid.h"
 #include "sim/RunSettings.h"
 
 namespace py = pybind11;
@@ -35,3 +36,10 @@ int Jobs(py::handle jobs);
 
 // The currents of an F-I curve as the singles the model steps with.
 std::vector<float> Currents(py::handle currents);
+
+// A grid's axes, a dict of NAME: (FROM, TO, STEP) in order, each checked
+// alone; subjects gets each axis as the caller wrote it, for later messages.
+TGrid GridAxes(py::handle axes, std::vector<std::string>& subjects);
+
+// The names a params dict sets, once it is known to be one.
+std::vector<std::string> ParamNames(py::handle params);

@@ -1,20 +1,17 @@
-// import zandor: the simulation core in-process, its runs as numpy arrays.
-// Arrays hold what the tool's CSV holds, at full precision: singles as
-// float32, doubles as float64, so that each value is the one the CSV prints.
-#include <pybind11/numpy.h>
+// zandor._zandor: the simulation core's calls for the package zandor, which
+// gives them their signatures, defaults and documentation. Every argument is
+// required here; each call converts, runs the core and returns arrays.
 #include <pybind11/pybind11.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <limits>
 #include <stdexcept>
 
 #include "python/Args.h"
+#include "python/Arrays.h"
+#include "python/Interrupt.h"
+#include "python/Memory.h"
+#include "python/PatternArgs.h"
 #include "sim/Fi.h"
 #include "sim/Grid.h"
 #include "sim/Patterns.h"
@@ -23,104 +20,22 @@
 
 namespace {
 
-// Long calls run without the GIL and poll this: it takes the GIL briefly and
-// runs Python's signal handlers, so that Ctrl-C ends the call within a poll.
-class TInterrupt {
-public:
-    bool KeepGoing()
-    {
-        py::gil_scoped_acquire gil;
-        Raised = PyErr_CheckSignals() != 0;
-        return !Raised;
-    }
-    // With the GIL back: the handler's exception (KeyboardInterrupt) is
-    // still pending, and goes to the caller.
-    void Rethrow() const
-    {
-        if (Raised)
-            throw py::error_already_set();
-    }
-
-private:
-    bool Raised = false;
-};
-
-// Cycles between polls: well under a millisecond at any cell.
-constexpr long long PollCycles = 1 << 16;
-
-[[noreturn]] void ThrowNonFinite(const TRunSettings& run, const std::string& where, double t, int sweep)
+[[noreturn]] void ThrowNonFinite(const std::string& reason)
 {
-    PyErr_SetString(PyExc_FloatingPointError, NonFiniteReason(run, where, t, sweep, TArgStyle::Keyword).c_str());
+    PyErr_SetString(PyExc_FloatingPointError, reason.c_str());
     throw py::error_already_set();
-}
-
-// A single as the shortest decimal that reads back to it: 0.7f is 0.7.
-double Shortest(float value)
-{
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    *end = '\0';
-    return std::strtod(text, nullptr);
-}
-
-py::list Cells()
-{
-    py::list cells;
-    for (const TCellType& t : CellTypes()) {
-        const TCellParams& p = t.Params;
-        const bool switched = t.Rule == TCellRule::TC || t.Rule == TCellRule::RTN;
-        py::dict d;
-        d["cell"] = t.Name;
-        d["description"] = t.Description;
-        d["C"] = Shortest(p.C);
-        d["k"] = Shortest(p.k);
-        d["vr"] = Shortest(p.vr);
-        d["vt"] = Shortest(p.vt);
-        d["vpeak"] = Shortest(p.vpeak);
-        d["a"] = Shortest(p.a);
-        d["b"] = Shortest(switched ? t.BHigh : p.b);
-        d["b_low"] = Shortest(switched ? t.BLow : p.b);
-        d["c"] = Shortest(p.c);
-        d["d"] = Shortest(p.d);
-        d["rules"] = t.Rules;
-        cells.append(d);
-    }
-    return cells;
-}
-
-TRunArgs Args(py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-              py::object params)
-{
-    return {std::move(cell),   std::move(current), std::move(window),
-            std::move(sweeps), std::move(dt),      std::move(params)};
 }
 
 py::dict Run(const TRunArgs& args)
 {
     const TRunSettings run = MakeRun(args);
-    // Refused before the arrays are made when they would not fit in memory:
-    // the kernel would end the interpreter while they fill.
     constexpr double RowBytes = 4 + 8 + 4 * 5 + 1;
-    const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
     const double estimate = (1000.0 / double(run.Dt) + 3) * run.Sweeps;
-    if (estimate * RowBytes > memory) {
-        PyErr_SetString(PyExc_MemoryError, (Subject("dt", args.Dt) + ", " + Subject("sweeps", args.Sweeps) + ": "
-                                            + std::to_string(std::llround(estimate))
-                                            + " rows do not fit in memory; spikes() keeps only the spikes")
-                                               .c_str());
-        throw py::error_already_set();
-    }
+    GuardMemory(estimate * RowBytes, Subject("dt", args.Dt) + ", " + Subject("sweeps", args.Sweeps) + ": "
+                                         + std::to_string(std::llround(estimate))
+                                         + " rows do not fit in memory; spikes() keeps only the spikes");
     const long long rows = SweepCycles(run.Dt) * run.Sweeps;
-    py::array_t<int32_t> sweep(rows);
-    py::array_t<double> dataCnt(rows);
-    py::array_t<float> I(rows), level(rows), lastV(rows), nextV(rows), nextU(rows);
-    py::array_t<bool> reset(rows);
-    int32_t* pSweep = sweep.mutable_data();
-    double* pDataCnt = dataCnt.mutable_data();
-    float *pI = I.mutable_data(), *pLevel = level.mutable_data(), *pLastV = lastV.mutable_data();
-    float *pNextV = nextV.mutable_data(), *pNextU = nextU.mutable_data();
-    bool* pReset = reset.mutable_data();
-
+    TRunColumns columns(rows);
     TInterrupt interrupt;
     TRunEnd end;
     {
@@ -128,40 +43,16 @@ py::dict Run(const TRunArgs& args)
         end = RunSweeps(run, [&](const TCycleRecord& r, int s, long long i) {
             if (i >= rows || (i % PollCycles == PollCycles - 1 && !interrupt.KeepGoing()))
                 return false;
-            pSweep[i] = s;
-            pDataCnt[i] = r.DataCnt;
-            pI[i] = r.I;
-            pLevel[i] = r.Level;
-            pLastV[i] = r.LastV;
-            pNextV[i] = r.NextV;
-            pNextU[i] = r.NextU;
-            pReset[i] = r.Reset;
+            columns.Set(i, r, s);
             return true;
         });
     }
     interrupt.Rethrow();
     if (!end.Finite)
-        ThrowNonFinite(run, "", end.T, end.Sweep);
+        ThrowNonFinite(NonFiniteReason(run, "", end.T, end.Sweep, TArgStyle::Keyword));
     if (end.Stopped)
         throw std::logic_error("zandor.run: the sweeps had more cycles than SweepCycles counted");
-    py::dict d;
-    d["sweep"] = sweep;
-    d["DataCnt"] = dataCnt;
-    d["I"] = I;
-    d["level"] = level;
-    d["LastV"] = lastV;
-    d["NextV"] = nextV;
-    d["NextU"] = nextU;
-    d["reset"] = reset;
-    return d;
-}
-
-template <typename T>
-py::array_t<T> Array(const std::vector<T>& values)
-{
-    py::array_t<T> a(py::ssize_t(values.size()));
-    std::copy(values.begin(), values.end(), a.mutable_data());
-    return a;
+    return columns.Dict();
 }
 
 py::dict Spikes(const TRunArgs& args)
@@ -185,55 +76,36 @@ py::dict Spikes(const TRunArgs& args)
     }
     interrupt.Rethrow();
     if (!end.Finite)
-        ThrowNonFinite(run, "", end.T, end.Sweep);
+        ThrowNonFinite(NonFiniteReason(run, "", end.T, end.Sweep, TArgStyle::Keyword));
     py::dict d;
     d["sweep"] = Array(sweeps);
     d["t_ms"] = Array(times);
     return d;
 }
 
-// The F-I columns of rows, NaN where the tool leaves a field empty, after
-// the axis columns already in d.
-void FiColumns(const std::vector<TFiRow>& rows, py::dict& d)
-{
-    const size_t n = rows.size();
-    py::array_t<int64_t> spikes(n);
-    py::array_t<double> rate(n), first(n), isi(n), cv(n);
-    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    for (size_t i = 0; i < n; ++i) {
-        const TFiRow& r = rows[i];
-        spikes.mutable_data()[i] = r.Spikes;
-        rate.mutable_data()[i] = r.OnMs > 0 ? r.RateHz() : NaN;
-        first.mutable_data()[i] = r.Spikes > 0 ? r.FirstMs : NaN;
-        isi.mutable_data()[i] = r.Isis > 0 ? r.MeanIsi : NaN;
-        cv.mutable_data()[i] = r.Isis > 1 ? r.CvIsi() : NaN;
-    }
-    d["spikes"] = spikes;
-    d["rate_hz"] = rate;
-    d["first_spike_ms"] = first;
-    d["mean_isi_ms"] = isi;
-    d["cv_isi"] = cv;
-}
+// Who runs the points, and at which step, for the message when one of them
+// stops being finite; where(i) names point i.
+struct TPointsFailure {
+    std::string Who;
+    double Dt;
+    std::function<std::string(long long)> Where;
+};
 
-// Points computed on the core's pool without the GIL, in order; a Ctrl-C
-// or a state that is not finite raises. where(i) names point i.
-std::vector<TFiRow> FiRows(const TRunSettings& run, const TPointRun& point, long long count, int jobs,
-                           const std::function<std::string(long long)>& where)
+// Points computed on the core's pool without the GIL, in order; a Ctrl-C or
+// a state that is not finite raises. Compute is a TPointRun or TPointRows.
+template <typename Compute>
+std::vector<TFiRow> FiRows(const Compute& compute, long long count, int jobs, const TPointsFailure& failure)
 {
     // Each row is kept, then copied into the arrays.
     constexpr double RowBytes = sizeof(TFiRow) + 3 * 4 + 5 * 8;
-    if (double(count) * RowBytes > double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE))) {
-        PyErr_SetString(PyExc_MemoryError,
-                        (std::to_string(count) + " points do not fit in memory; ask for fewer").c_str());
-        throw py::error_already_set();
-    }
+    GuardMemory(double(count) * RowBytes, std::to_string(count) + " points do not fit in memory; ask for fewer");
     std::vector<TFiRow> rows;
     rows.reserve(size_t(count));
     TInterrupt interrupt;
     {
         py::gil_scoped_release release;
         RunFiRows(
-            point, 0, count, jobs,
+            compute, 0, count, jobs,
             [&](const TFiRow& row) {
                 rows.push_back(row);
                 return row.Finite;
@@ -242,23 +114,24 @@ std::vector<TFiRow> FiRows(const TRunSettings& run, const TPointRun& point, long
     }
     interrupt.Rethrow();
     if (!rows.empty() && !rows.back().Finite)
-        ThrowNonFinite(run, " at " + where((long long)rows.size() - 1), rows.back().FailT, rows.back().FailSweep);
+        ThrowNonFinite(NonFiniteReason(failure.Who, failure.Dt, " at " + failure.Where((long long)rows.size() - 1),
+                                       rows.back().FailT, rows.back().FailSweep, TArgStyle::Keyword));
     return rows;
 }
 
-py::dict Fi(py::object currents, const TRunArgs& args, py::object jobs)
+py::dict Fi(py::handle currents, const TRunArgs& args, py::handle jobs)
 {
     const std::vector<float> list = Currents(currents);
     const TRunSettings run = MakeRun(args);
     const TGrid axis{{{"current", 0, 1, long(list.size())}}};
-    const std::vector<TFiRow> rows = FiRows(
-        run,
-        [&](long long i) {
-            TRunSettings r = run;
-            r.Current = list[size_t(i)];
-            return r;
-        },
-        (long long)list.size(), Jobs(jobs), [&](long long i) { return PointText(axis, {list[size_t(i)]}); });
+    const TPointRun point = [&](long long i) {
+        TRunSettings r = run;
+        r.Current = list[size_t(i)];
+        return r;
+    };
+    const std::vector<TFiRow> rows =
+        FiRows(point, (long long)list.size(), Jobs(jobs),
+               {run.Cell->Name, run.Dt, [&](long long i) { return PointText(axis, {list[size_t(i)]}); }});
     py::dict d;
     py::array_t<float> current(py::ssize_t(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i)
@@ -268,124 +141,113 @@ py::dict Fi(py::object currents, const TRunArgs& args, py::object jobs)
     return d;
 }
 
-py::dict Grid(py::handle axes, const TRunArgs& args, py::object jobs)
+// The value of axis k at point index: the last axis runs fastest.
+float AxisValue(const TGrid& grid, long long index, size_t k)
 {
-    if (!py::isinstance<py::dict>(axes))
-        ThrowType(Subject("axes", axes), "expected a dict of NAME: (FROM, TO, STEP)");
-    TGrid grid;
-    std::vector<std::string> subjects;
-    for (const auto& [name, range] : axes.cast<py::dict>()) {
-        const std::string keyword = "axes[" + py::repr(name).cast<std::string>() + "]";
-        const std::string subject = Subject(keyword, range);
-        TGridAxis axis;
-        if (!py::isinstance<py::str>(name))
-            ThrowType(subject, CheckGridAxis({}, 0, 0, 1, grid, axis));
-        if (!py::isinstance<py::sequence>(range) || py::isinstance<py::str>(range) || py::len(range) != 3)
-            ThrowType(subject, "expected (FROM, TO, STEP)");
-        double v[3];
-        for (int i = 0; i < 3; ++i)
-            v[i] = Number(keyword, range[py::int_(i)]);
-        if (std::string why = CheckGridAxis(name.cast<std::string>(), v[0], v[1], v[2], grid, axis); !why.empty())
-            ThrowValue(subject, why);
-        grid.Axes.push_back(axis);
-        subjects.push_back(subject);
-    }
-    const bool currentGiven = !args.Current.is_none();
-    TRunArgs base = args;
-    if (!currentGiven)
-        base.Current = py::float_(70.0);
-    const TRunSettings run = MakeRun(base);
-    std::vector<std::string> params;
-    if (!args.Params.is_none())
-        for (const auto& item : args.Params.cast<py::dict>())
-            params.push_back(item.first.cast<std::string>());
-    long long points = 1;
-    for (size_t i = 0; i < grid.Axes.size(); ++i)
-        if (std::string why = CheckGridValues(grid.Axes[i], currentGiven, params, points, TArgStyle::Keyword);
-            !why.empty())
-            ThrowValue(subjects[i], why);
+    for (size_t j = grid.Axes.size() - 1; j > k; --j)
+        index /= grid.Axes[j].Count;
+    return float(grid.Axes[k].Value(long(index % grid.Axes[k].Count)));
+}
 
-    // The value of axis k at point index: the last axis runs fastest.
-    const auto valueAt = [&](long long index, size_t k) {
-        for (size_t j = grid.Axes.size() - 1; j > k; --j)
-            index /= grid.Axes[j].Count;
-        return float(grid.Axes[k].Value(long(index % grid.Axes[k].Count)));
-    };
-    const std::vector<TFiRow> rows = FiRows(
-        run, [&](long long i) { return GridPoint(run, grid, i); }, grid.Points(), Jobs(jobs),
-        [&](long long i) {
-            std::vector<double> point;
-            for (size_t k = 0; k < grid.Axes.size(); ++k)
-                point.push_back(valueAt(i, k));
-            return PointText(grid, point);
-        });
+std::string GridPointText(const TGrid& grid, long long index)
+{
+    std::vector<double> point;
+    for (size_t k = 0; k < grid.Axes.size(); ++k)
+        point.push_back(AxisValue(grid, index, k));
+    return PointText(grid, point);
+}
+
+// Each axis's values, then the F-I columns.
+py::dict GridColumns(const TGrid& grid, const std::vector<TFiRow>& rows)
+{
     py::dict d;
     for (size_t k = 0; k < grid.Axes.size(); ++k) {
         py::array_t<float> values(py::ssize_t(rows.size()));
         for (size_t i = 0; i < rows.size(); ++i)
-            values.mutable_data()[i] = valueAt((long long)i, k);
+            values.mutable_data()[i] = AxisValue(grid, (long long)i, k);
         d[AxisColumn(grid.Axes[k]).c_str()] = values;
     }
     FiColumns(rows, d);
     return d;
 }
 
-py::list PatternTable()
+py::dict CellGrid(const TGrid& grid, const std::vector<std::string>& subjects, TRunArgs args, py::handle jobs)
 {
-    py::list patterns;
-    for (const TPattern& p : Patterns()) {
-        py::dict d;
-        d["letter"] = std::string(1, p.Letter);
-        d["name"] = p.Name;
-        d["a"] = p.Params.a;
-        d["b"] = p.Params.b;
-        d["c"] = p.Params.c;
-        d["d"] = p.Params.d;
-        d["v0"] = p.V0;
-        d["tau"] = p.Tau;
-        d["ms"] = p.Duration;
-        d["stimulus"] = p.Stimulus;
-        patterns.append(d);
+    const bool currentGiven = !args.Current.is_none();
+    const TRunSettings defaults;
+    if (!currentGiven)
+        args.Current = py::float_(defaults.Current);
+    if (args.Dt.is_none())
+        args.Dt = py::float_(defaults.Dt);
+    const TRunSettings run = MakeRun(args);
+    long long points = 1;
+    for (size_t i = 0; i < grid.Axes.size(); ++i)
+        if (std::string why =
+                CheckGridValues(grid.Axes[i], currentGiven, ParamNames(args.Params), points, TArgStyle::Keyword);
+            !why.empty())
+            ThrowValue(subjects[i], why);
+    const TPointRun point = [&](long long i) { return GridPoint(run, grid, i); };
+    const std::vector<TFiRow> rows =
+        FiRows(point, grid.Points(), Jobs(jobs),
+               {run.Cell->Name, run.Dt, [&](long long i) { return GridPointText(grid, i); }});
+    return GridColumns(grid, rows);
+}
+
+// The grid over a 2004 pattern's a, b, c, d: each point the whole protocol,
+// its spikes counted over the whole run.
+py::dict PatternGrid(const TGrid& grid, const std::vector<std::string>& subjects, TRunArgs args, py::handle jobs,
+                     py::handle pattern)
+{
+    const TPatternRun p = MakePatternRun("pattern", pattern, args.Dt, args.Params);
+    const std::vector<std::string> params = ParamNames(args.Params);
+    // What a cell's run would set: the pattern has its own stimulus.
+    const TRunSettings defaults;
+    const bool currentGiven = !args.Current.is_none();
+    args.Current = py::float_(defaults.Current);
+    args.Dt = py::float_(defaults.Dt);
+    args.Params = py::none();
+    const TRunSettings run = MakeRun(args);
+    if (currentGiven || run.Cell != defaults.Cell || run.WindowMin != defaults.WindowMin
+        || run.WindowMax != defaults.WindowMax || run.Sweeps != defaults.Sweeps)
+        ThrowValue(Subject("pattern", pattern),
+                   "a pattern runs its own stimulus; not with cell, current, window or sweeps");
+    long long points = 1;
+    for (size_t i = 0; i < grid.Axes.size(); ++i) {
+        const std::string& name = grid.Axes[i].Name;
+        if (name != "a" && name != "b" && name != "c" && name != "d")
+            ThrowValue(subjects[i], name == "current"
+                                        ? "a pattern's current is the paper's protocol; its axes are a, b, c, d"
+                                        : "a pattern has the parameters a, b, c and d");
+        if (std::string why = CheckGridValues(grid.Axes[i], false, params, points, TArgStyle::Keyword); !why.empty())
+            ThrowValue(subjects[i], why);
     }
-    return patterns;
+    const TPointRows compute = [&](long long first, long long count, std::vector<TFiRow>& rows,
+                                   const std::atomic<bool>& stop) {
+        for (long long i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
+            rows.push_back(PatternRow(*p.Pattern, PatternGridPoint(p.Params, grid, i), p.Tau));
+            if (!rows.back().Finite)
+                return;
+        }
+    };
+    const std::vector<TFiRow> rows =
+        FiRows(compute, grid.Points(), Jobs(jobs),
+               {p.Pattern->Name, p.Tau, [&](long long i) { return GridPointText(grid, i); }});
+    return GridColumns(grid, rows);
+}
+
+py::dict Grid(py::handle axes, const TRunArgs& args, py::handle jobs, py::handle pattern)
+{
+    std::vector<std::string> subjects;
+    const TGrid grid = GridAxes(axes, subjects);
+    return pattern.is_none() ? CellGrid(grid, subjects, args, jobs) : PatternGrid(grid, subjects, args, jobs, pattern);
 }
 
 py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, bool spikesOnly)
 {
-    const TPattern* pattern = nullptr;
-    if (!py::isinstance<py::str>(name))
-        ThrowType(Subject("name", name), "no such pattern (see zandor.patterns())");
-    if (std::string why = CheckPattern(name.cast<std::string>(), pattern); !why.empty())
-        ThrowValue(Subject("name", name), why + " (see zandor.patterns())");
-    double tau = pattern->Tau;
-    if (!dt.is_none()) {
-        // Refused as the tool refuses --dt: as a single; run as given.
-        tau = Number("dt", dt);
-        float single;
-        if (std::string why = CheckDt(tau, single); !why.empty())
-            ThrowValue(Subject("dt", dt), why);
-    }
-    TPatternParams values = pattern->Params;
-    if (!params.is_none()) {
-        if (!py::isinstance<py::dict>(params))
-            ThrowType(Subject("params", params), "expected a dict of NAME: VALUE");
-        for (const auto& [key, value] : params.cast<py::dict>()) {
-            const std::string keyword = "params[" + py::repr(key).cast<std::string>() + "]";
-            if (!py::isinstance<py::str>(key))
-                ThrowType(Subject(keyword, value), CheckPatternParam({}, 0, values));
-            if (std::string why = CheckPatternParam(key.cast<std::string>(), Number(keyword, value), values);
-                !why.empty())
-                ThrowValue(Subject(keyword, value), why);
-        }
-    }
-    // Refused before the run when its steps would not fit in memory.
-    const double steps = pattern->Duration / tau + 2;
-    if (steps * 4 * 8 > double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE))) {
-        PyErr_SetString(
-            PyExc_MemoryError,
-            (Subject("dt", dt) + ": " + std::to_string(std::llround(steps)) + " steps do not fit in memory").c_str());
-        throw py::error_already_set();
-    }
+    const TPatternRun p = MakePatternRun("name", name, dt, params);
+    const double steps = p.Pattern->Duration / p.Tau + 2;
+    GuardMemory(steps * 4 * 8,
+                Subject("dt", dt) + ": " + std::to_string(std::llround(steps)) + " steps do not fit in memory");
     std::vector<double> t, I, v, u;
     bool finite = true;
     double failT = 0;
@@ -393,7 +255,7 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     {
         py::gil_scoped_release release;
         long long n = 0;
-        RunPattern(*pattern, values, tau, [&](const TPatternStep& step) {
+        RunPattern(*p.Pattern, p.Params, p.Tau, [&](const TPatternStep& step) {
             if (++n % PollCycles == 0 && !interrupt.KeepGoing())
                 return false;
             if (!(finite = FiniteStep(step))) {
@@ -412,11 +274,8 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
         });
     }
     interrupt.Rethrow();
-    if (!finite) {
-        PyErr_SetString(PyExc_FloatingPointError,
-                        PatternNonFiniteReason(*pattern, failT, tau, TArgStyle::Keyword).c_str());
-        throw py::error_already_set();
-    }
+    if (!finite)
+        ThrowNonFinite(PatternNonFiniteReason(*p.Pattern, failT, p.Tau, TArgStyle::Keyword));
     py::dict d;
     d["t_ms"] = Array(t);
     if (!spikesOnly) {
@@ -427,318 +286,51 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     return d;
 }
 
-// The keywords every run takes, with the tool's defaults.
-#define ZANDOR_RUN_ARGS                                                                             \
-    py::arg("cell") = "RS", py::arg("current") = 70.0, py::arg("window") = py::make_tuple(1, 1000), \
-    py::arg("sweeps") = 1, py::arg("dt") = 1.0, py::arg("params") = py::none()
-
-#define ZANDOR_RUN_PARAMETERS                                                      \
-    "cell : str, default 'RS'\n"                                                   \
-    "    The cell type, by its name in cells(): RS, IB, CH, LTS, FS, TC or RTN.\n" \
-    "current : float, default 70.0\n"                                              \
-    "    Current inside the stimulus window in pA, -1000 to 10000; the model\n"    \
-    "    steps with it rounded to a single.\n"                                     \
-    "window : tuple of int, default (1, 1000)\n"                                   \
-    "    The stimulus window (MIN, MAX) in whole ms, 1 <= MIN <= MAX <= 1000:\n"   \
-    "    the current flows while the sweep clock is strictly between them;\n"      \
-    "    outside it the current is 1 pA.\n"                                        \
-    "sweeps : int, default 1\n"                                                    \
-    "    Number of 1000 ms sweeps, 1 to 1000, one after the other without a\n"     \
-    "    reset of the cell.\n"                                                     \
-    "dt : float, default 1.0\n"                                                    \
-    "    Step in ms, 0 < dt <= 1; a sweep has 1000/dt + 2 cycles.\n"               \
-    "params : dict of str to float, optional\n"                                    \
-    "    Overrides of the cell's C, k, vr, vt, vpeak, a, b, c or d; b on TC or\n"  \
-    "    RTN replaces the switched b by a constant.\n"
-
-#define ZANDOR_RUN_RAISES                                                       \
-    "Raises\n"                                                                  \
-    "------\n"                                                                  \
-    "TypeError\n"                                                               \
-    "    An argument of the wrong kind (a string for a number, a float for a\n" \
-    "    whole number).\n"                                                      \
-    "ValueError\n"                                                              \
-    "    An argument out of range; the reason is zandor-sweep's.\n"             \
-    "FloatingPointError\n"                                                      \
-    "    The state stopped being finite (FS at dt=1, for instance); the\n"      \
-    "    message names a smaller dt.\n"                                         \
-    "KeyboardInterrupt\n"                                                       \
-    "    Ctrl-C during the call.\n"
-
 } // namespace
 
-PYBIND11_MODULE(zandor, m)
+PYBIND11_MODULE(_zandor, m)
 {
-    // The first line of each docstring is the signature, as the user writes it.
-    py::options options;
-    options.disable_function_signatures();
-
-    m.doc() =
-        "Izhikevich's simple model of spiking neurons, as Zandor and zandor-sweep run it.\n"
-        "\n"
-        "The same C++ core as the zandor-sweep tool, in-process: every function\n"
-        "returns what the tool writes as CSV, as a dict of numpy arrays named as\n"
-        "the CSV's columns, bit for bit (float32 where the tool stores singles).\n"
-        "Long calls release the GIL and stop at Ctrl-C with KeyboardInterrupt.\n"
-        "\n"
-        "A bad argument raises TypeError or ValueError with zandor-sweep's reason,\n"
-        "naming the keyword where the tool names its option: the tool's\n"
-        "\"zandor-sweep: --sweeps '0': outside 1 to 1000\" is \"sweeps=0: outside 1\n"
-        "to 1000\" here.\n"
-        "\n"
-        "Functions\n"
-        "---------\n"
-        "cells    the cell types and their parameters\n"
-        "run      one row per cycle\n"
-        "spikes   one row per spike\n"
-        "fi       one row per current: the F-I curve\n"
-        "grid     one row per point of a grid over the current and the parameters\n"
-        "patterns the 20 firing patterns of Izhikevich's 2004 paper\n"
-        "run_pattern  one of them, step by step\n";
     m.attr("__version__") = ZANDOR_VERSION;
-
-    m.def("cells", &Cells,
-          "cells()\n"
-          "\n"
-          "The cell types of Izhikevich's simple model (2007, chapter 8).\n"
-          "\n"
-          "The table ``zandor-sweep --list-cells`` prints.\n"
-          "\n"
-          "Returns\n"
-          "-------\n"
-          "list of dict\n"
-          "    One dict per cell with the keys ``cell`` (its name), ``description``,\n"
-          "    ``C`` (pF), ``k`` (nS/mV), ``vr``, ``vt``, ``vpeak`` (mV), ``a`` (1/ms),\n"
-          "    ``b`` (nS), ``b_low`` (b at v <= -65 mV: it differs from b where b\n"
-          "    switches, TC and RTN), ``c`` (mV), ``d`` (pA) and ``rules`` (how the\n"
-          "    cell departs from the plain model). Each number is the shortest\n"
-          "    decimal of the single the model stores.\n"
-          "\n"
-          "Examples\n"
-          "--------\n"
-          ">>> [c['cell'] for c in zandor.cells()]\n"
-          "['RS', 'IB', 'CH', 'LTS', 'FS', 'TC', 'RTN']\n");
-
+    m.def("cells", &CellTable);
+    m.def("patterns", &PatternTable);
+    m.def("defaults", &RunDefaults);
+    const auto run = [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
+                        py::object params) {
+        return TRunArgs{std::move(cell),   std::move(current), std::move(window),
+                        std::move(sweeps), std::move(dt),      std::move(params)};
+    };
     m.def(
         "run",
-        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Run(Args(cell, current, window, sweeps, dt, params)); },
-        ZANDOR_RUN_ARGS,
-        "run(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
-        "\n"
-        "Every cycle of a run, from the cell's start state (v = vr, u = 0).\n"
-        "\n"
-        "The rows of ``zandor-sweep`` without --spikes or --fi.\n"
-        "\n"
-        "Parameters\n"
-        "----------\n" ZANDOR_RUN_PARAMETERS
-        "\n"
-        "Returns\n"
-        "-------\n"
-        "dict of numpy.ndarray\n"
-        "    One array per CSV column, one element per cycle: ``sweep`` (int32,\n"
-        "    from 1), ``DataCnt`` (float64, the sweep clock at the start of the\n"
-        "    cycle), ``I`` (float32, the current the step used), ``level``\n"
-        "    (float32, the current on the potential scale), ``LastV``, ``NextV``,\n"
-        "    ``NextU`` (float32, the state before and after the step) and\n"
-        "    ``reset`` (bool, the step reached the peak).\n"
-        "\n" ZANDOR_RUN_RAISES
-        "MemoryError\n"
-        "    The rows would not fit in memory (a tiny dt); spikes() keeps only\n"
-        "    the spikes.\n"
-        "\n"
-        "Examples\n"
-        "--------\n"
-        ">>> r = zandor.run(current=70.0)\n"
-        ">>> len(r['NextV']), int(r['reset'].sum())\n"
-        "(1002, 7)\n");
-
+        [run](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
+              py::object params) { return Run(run(cell, current, window, sweeps, dt, params)); },
+        py::arg("cell"), py::arg("current"), py::arg("window"), py::arg("sweeps"), py::arg("dt"), py::arg("params"));
     m.def(
         "spikes",
-        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Spikes(Args(cell, current, window, sweeps, dt, params)); },
-        ZANDOR_RUN_ARGS,
-        "spikes(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
-        "\n"
-        "The spikes of a run, from the cell's start state.\n"
-        "\n"
-        "The rows of ``zandor-sweep --spikes``.\n"
-        "\n"
-        "Parameters\n"
-        "----------\n" ZANDOR_RUN_PARAMETERS
-        "\n"
-        "Returns\n"
-        "-------\n"
-        "dict of numpy.ndarray\n"
-        "    ``sweep`` (int32, from 1) and ``t_ms`` (float64: the run's clock at\n"
-        "    the end of the spiking step, cycle number times dt), one element\n"
-        "    per spike.\n"
-        "\n" ZANDOR_RUN_RAISES
-        "\n"
-        "Examples\n"
-        "--------\n"
-        ">>> zandor.spikes(cell='TC', current=-600, window=(100, 500))['t_ms']\n"
-        "array([...])\n");
-
+        [run](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
+              py::object params) { return Spikes(run(cell, current, window, sweeps, dt, params)); },
+        py::arg("cell"), py::arg("current"), py::arg("window"), py::arg("sweeps"), py::arg("dt"), py::arg("params"));
     m.def(
         "fi",
-        [](py::object currents, py::object cell, py::object jobs, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Fi(currents, Args(cell, py::float_(70.0), window, sweeps, dt, params), jobs); },
-        py::arg("currents"), py::arg("cell") = "RS", py::arg("jobs") = py::none(),
-        py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
-        py::arg("params") = py::none(),
-        "fi(currents, cell='RS', jobs=None, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
-        "\n"
-        "Firing rate against current: the F-I curve.\n"
-        "\n"
-        "Each current is simulated from the cell's start state on the tool's\n"
-        "worker pool; spikes are counted inside the stimulus window. The rows of\n"
-        "``zandor-sweep --fi``, the same for any number of jobs.\n"
-        "\n"
-        "Parameters\n"
-        "----------\n"
-        "currents : sequence of float\n"
-        "    The currents in pA, -1000 to 10000 each, in the order of the rows\n"
-        "    (a list, a range, a numpy array). Each is rounded to the single the\n"
-        "    model steps with; at most 1000000 of them.\n"
-        "cell : str, default 'RS'\n"
-        "    The cell type, by its name in cells().\n"
-        "jobs : int, optional\n"
-        "    Currents simulated in parallel, 1 to 1024; None for one per core.\n"
-        "window, sweeps, dt, params\n"
-        "    As for run().\n"
-        "\n"
-        "Returns\n"
-        "-------\n"
-        "dict of numpy.ndarray\n"
-        "    One element per current: ``current_pA`` (float32, the current as\n"
-        "    the model used it), ``spikes`` (int64, inside the window, all\n"
-        "    sweeps), ``rate_hz`` (spikes per second of stimulus),\n"
-        "    ``first_spike_ms`` (from the opening of the window), ``mean_isi_ms``\n"
-        "    and ``cv_isi`` (the intervals between spikes of one sweep: mean, and\n"
-        "    standard deviation over n over the mean), all float64, NaN where the\n"
-        "    tool leaves the field empty (no stimulus time, no spike, fewer than\n"
-        "    one or two intervals).\n"
-        "\n" ZANDOR_RUN_RAISES
-        "\n"
-        "Examples\n"
-        "--------\n"
-        ">>> f = zandor.fi(range(0, 500, 50), cell='IB')\n"
-        ">>> f['rate_hz']\n"
-        "array([...])\n");
-
+        [run](py::object currents, py::object cell, py::object jobs, py::object window, py::object sweeps,
+              py::object dt, py::object params) {
+            return Fi(currents, run(cell, py::float_(TRunSettings{}.Current), window, sweeps, dt, params), jobs);
+        },
+        py::arg("currents"), py::arg("cell"), py::arg("jobs"), py::arg("window"), py::arg("sweeps"), py::arg("dt"),
+        py::arg("params"));
     m.def(
         "grid",
-        [](py::object axes, py::object cell, py::object jobs, py::object current, py::object window, py::object sweeps,
-           py::object dt,
-           py::object params) { return Grid(axes, Args(cell, current, window, sweeps, dt, params), jobs); },
-        py::arg("axes"), py::arg("cell") = "RS", py::arg("jobs") = py::none(), py::arg("current") = py::none(),
-        py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
-        py::arg("params") = py::none(),
-        "grid(axes, cell='RS', jobs=None, current=None, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
-        "\n"
-        "F-I statistics over a grid of the current and the cell's parameters.\n"
-        "\n"
-        "Every point is run from the cell's start state on the tool's worker\n"
-        "pool. The rows of ``zandor-sweep --grid``, in grid order (the last axis\n"
-        "fastest), the same for any number of jobs.\n"
-        "\n"
-        "Parameters\n"
-        "----------\n"
-        "axes : dict of str to (float, float, float)\n"
-        "    Up to three axes, in order: NAME: (FROM, TO, STEP), NAME 'current'\n"
-        "    or a parameter params takes. The values are FROM + i * STEP up to\n"
-        "    TO, each rounded to a single; at most 100000000 points.\n"
-        "cell : str, default 'RS'\n"
-        "    The cell type, by its name in cells().\n"
-        "jobs : int, optional\n"
-        "    Points simulated in parallel, 1 to 1024; None for one per core.\n"
-        "current : float, optional\n"
-        "    The current where no axis sets it (70.0 when not given).\n"
-        "window, sweeps, dt, params\n"
-        "    As for run(); params may not set a parameter an axis sets.\n"
-        "\n"
-        "Returns\n"
-        "-------\n"
-        "dict of numpy.ndarray\n"
-        "    One element per point: each axis's value (float32, named\n"
-        "    ``current_pA`` for the current, else as the parameter), then the\n"
-        "    columns of fi() from ``spikes`` on.\n"
-        "\n" ZANDOR_RUN_RAISES
-        "\n"
-        "Examples\n"
-        "--------\n"
-        ">>> g = zandor.grid({'current': (0, 400, 100), 'd': (50, 150, 50)})\n"
-        ">>> g['rate_hz'].reshape(5, 3)\n"
-        "array([...])\n");
-
-    m.def("patterns", &PatternTable,
-          "patterns()\n"
-          "\n"
-          "The 20 firing patterns of Izhikevich's 2004 paper (Figure 1).\n"
-          "\n"
-          "The table ``zandor-sweep --list-features`` prints: each pattern runs the\n"
-          "2003 form of the model, v' = 0.04 v^2 + 5 v + 140 - u + I,\n"
-          "u' = a (b v - u), with its own parameters and stimulus.\n"
-          "\n"
-          "Returns\n"
-          "-------\n"
-          "list of dict\n"
-          "    One dict per pattern with the keys ``letter`` (its panel, 'A' to\n"
-          "    'T'), ``name``, ``a``, ``b``, ``c``, ``d``, ``v0`` (the start\n"
-          "    potential, mV), ``tau`` (its step, ms), ``ms`` (its duration) and\n"
-          "    ``stimulus`` (in words).\n"
-          "\n"
-          "Examples\n"
-          "--------\n"
-          ">>> [p['name'] for p in zandor.patterns()][:2]\n"
-          "['tonic-spiking', 'phasic-spiking']\n");
-
+        [run](py::object axes, py::object cell, py::object jobs, py::object current, py::object window,
+              py::object sweeps, py::object dt, py::object params,
+              py::object pattern) { return Grid(axes, run(cell, current, window, sweeps, dt, params), jobs, pattern); },
+        py::arg("axes"), py::arg("cell"), py::arg("jobs"), py::arg("current"), py::arg("window"), py::arg("sweeps"),
+        py::arg("dt"), py::arg("params"), py::arg("pattern"));
     m.def(
         "run_pattern",
         [](py::object name, py::object dt, py::object params, py::object spikes) {
-            return RunPatternArrays(name, dt, params, PyObject_IsTrue(spikes.ptr()) == 1);
+            const int truth = PyObject_IsTrue(spikes.ptr());
+            if (truth < 0)
+                throw py::error_already_set();
+            return RunPatternArrays(name, dt, params, truth == 1);
         },
-        py::arg("name"), py::arg("dt") = py::none(), py::arg("params") = py::none(), py::arg("spikes") = false,
-        "run_pattern(name, dt=None, params=None, spikes=False)\n"
-        "\n"
-        "One of the 2004 paper's firing patterns, step by step.\n"
-        "\n"
-        "The rows of ``zandor-sweep --feature NAME`` (with ``--spikes`` when\n"
-        "spikes is true). The pattern runs in double precision from its start\n"
-        "state with its own stimulus.\n"
-        "\n"
-        "Parameters\n"
-        "----------\n"
-        "name : str\n"
-        "    The pattern, by name ('tonic-spiking') or letter ('A'), in any case;\n"
-        "    see patterns().\n"
-        "dt : float, optional\n"
-        "    Step in ms, 0 < dt <= 1; the pattern's own step when not given.\n"
-        "params : dict of str to float, optional\n"
-        "    Overrides of the pattern's a, b, c or d.\n"
-        "spikes : bool, default False\n"
-        "    Only the spikes' times.\n"
-        "\n"
-        "Returns\n"
-        "-------\n"
-        "dict of numpy.ndarray\n"
-        "    ``t_ms``, ``I``, ``v`` and ``u`` (float64), one element per step; on\n"
-        "    a spike v is 30, the peak as the figure draws it, and u is already\n"
-        "    reset. With spikes, ``t_ms`` only, one element per spike.\n"
-        "\n"
-        "Raises\n"
-        "------\n"
-        "TypeError, ValueError\n"
-        "    A bad argument, with zandor-sweep's reason.\n"
-        "FloatingPointError\n"
-        "    The state stopped being finite; the message names a smaller dt.\n"
-        "KeyboardInterrupt\n"
-        "    Ctrl-C during the call.\n"
-        "\n"
-        "Examples\n"
-        "--------\n"
-        ">>> r = zandor.run_pattern('tonic-spiking')\n"
-        ">>> r['v'].max()\n"
-        "30.0\n");
+        py::arg("name"), py::arg("dt"), py::arg("params"), py::arg("spikes"));
 }

@@ -1,4 +1,5 @@
 """The module's arrays against zandor-sweep's CSV, value for value."""
+import inspect
 import math
 
 import numpy as np
@@ -118,13 +119,12 @@ def test_cells_are_the_tools_table(zandor):
 def test_version_and_docstrings(zandor):
     code, out, _ = tool("--version")
     assert code == 0 and out.split()[-1] == zandor.__version__
-    public = [name for name in dir(zandor) if not name.startswith("_")]
-    assert public
-    for name in public:
-        doc = getattr(zandor, name).__doc__ or ""
-        assert doc.startswith(name + "("), name
-        for section in ("Returns\n-------", "Examples\n--------"):
-            assert section in doc, (name, section)
+    assert zandor.__all__
+    for name in zandor.__all__:
+        function = getattr(zandor, name)
+        assert "(*args, **kwargs)" not in str(inspect.signature(function)), name
+        for section in ("Returns\n    -------", "Examples\n    --------"):
+            assert section in function.__doc__, (name, section)
 
 
 @pytest.mark.parametrize(

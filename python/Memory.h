@@ -1,0 +1,7 @@
+#pragma once
+// A call refuses up front what would not fit in memory: the kernel would
+// end the interpreter while the arrays fill.
+#include <string>
+
+// Raises MemoryError with message when bytes exceed the machine's memory.
+void GuardMemory(double bytes, const std::string& message);

@@ -1,0 +1,376 @@
+"""Izhikevich's simple model of spiking neurons, as Zandor and zandor-sweep run it.
+
+The same C++ core as the zandor-sweep tool, in-process: every function
+returns what the tool writes as CSV, as a dict of numpy arrays named as
+the CSV's columns, at full precision (float32 where the tool stores
+singles, float64 for the rest). Long calls release the GIL and stop at
+Ctrl-C with KeyboardInterrupt.
+
+A bad argument raises TypeError or ValueError with zandor-sweep's reason,
+naming the keyword where the tool names its option: the tool's
+"zandor-sweep: --sweeps '0': outside 1 to 1000" is "sweeps=0: outside 1
+to 1000" here.
+
+Functions
+---------
+cells        the cell types and their parameters
+run          one row per cycle
+spikes       one row per spike
+fi           one row per current: the F-I curve
+grid         one row per point of a grid over a cell's current and
+             parameters, or over a pattern's a, b, c, d
+patterns     the 20 firing patterns of Izhikevich's 2004 paper
+run_pattern  one of them, step by step
+"""
+
+from collections.abc import Iterable, Mapping
+
+import numpy as np
+
+from . import _zandor
+
+__all__ = ["cells", "run", "spikes", "fi", "grid", "patterns", "run_pattern"]
+__version__: str = _zandor.__version__
+
+_Arrays = dict[str, np.ndarray]
+_Params = Mapping[str, float]
+
+# The defaults of a run, as the tool has them.
+_DEFAULT = _zandor.defaults()
+_CELL: str = _DEFAULT["cell"]
+_CURRENT: float = _DEFAULT["current"]
+_WINDOW: tuple[int, int] = _DEFAULT["window"]
+_SWEEPS: int = _DEFAULT["sweeps"]
+_DT: float = _DEFAULT["dt"]
+
+_RAISES = """
+    Raises
+    ------
+    TypeError
+        An argument of the wrong kind (a string for a number, a float for a
+        whole number).
+    ValueError
+        An argument out of range; the reason is zandor-sweep's.
+    FloatingPointError
+        The state stopped being finite (FS at dt=1, for instance); the
+        message names a smaller dt.
+    KeyboardInterrupt
+        Ctrl-C during the call.
+"""
+
+
+def _raises(function):
+    """Puts the Raises section every run shares where the docstring says."""
+    if function.__doc__:  # python -OO drops docstrings
+        function.__doc__ = function.__doc__.replace("\n    RAISES\n", _RAISES)
+    return function
+
+
+def cells() -> list[dict]:
+    """The cell types of Izhikevich's simple model (2007, chapter 8).
+
+    The table ``zandor-sweep --list-cells`` prints.
+
+    Returns
+    -------
+    list of dict
+        One dict per cell with the keys ``cell`` (its name), ``description``,
+        ``C`` (pF), ``k`` (nS/mV), ``vr``, ``vt``, ``vpeak`` (mV), ``a`` (1/ms),
+        ``b`` (nS), ``b_low`` (b at v <= -65 mV: it differs from b where b
+        switches, TC and RTN), ``c`` (mV), ``d`` (pA) and ``rules`` (how the
+        cell departs from the plain model). Each number is the shortest
+        decimal of the single the model stores.
+
+    Examples
+    --------
+    >>> [c['cell'] for c in zandor.cells()]
+    ['RS', 'IB', 'CH', 'LTS', 'FS', 'TC', 'RTN']
+    """
+    return _zandor.cells()
+
+
+@_raises
+def run(
+    cell: str = _CELL,
+    current: float = _CURRENT,
+    window: tuple[int, int] = _WINDOW,
+    sweeps: int = _SWEEPS,
+    dt: float = _DT,
+    params: _Params | None = None,
+) -> _Arrays:
+    """Every cycle of a run, from the cell's start state (v = vr, u = 0).
+
+    The rows of ``zandor-sweep`` without --spikes or --fi.
+
+    Parameters
+    ----------
+    cell : str
+        The cell type, by its name in cells(): RS, IB, CH, LTS, FS, TC or RTN.
+    current : float
+        Current inside the stimulus window in pA, -1000 to 10000; the model
+        steps with it rounded to a single.
+    window : tuple of int
+        The stimulus window (MIN, MAX) in whole ms, 1 <= MIN <= MAX <= 1000:
+        the current flows while the sweep clock is strictly between them;
+        outside it the current is 1 pA.
+    sweeps : int
+        Number of 1000 ms sweeps, 1 to 1000, one after the other without a
+        reset of the cell.
+    dt : float
+        Step in ms, 0 < dt <= 1; a sweep has 1000/dt + 2 cycles.
+    params : dict of str to float, optional
+        Overrides of the cell's C, k, vr, vt, vpeak, a, b, c or d; b on TC or
+        RTN replaces the switched b by a constant.
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        One array per CSV column, one element per cycle: ``sweep`` (int32,
+        from 1), ``DataCnt`` (float64, the sweep clock at the start of the
+        cycle), ``I`` (float32, the current the step used), ``level``
+        (float32, the current on the potential scale), ``LastV``, ``NextV``,
+        ``NextU`` (float32, the state before and after the step) and
+        ``reset`` (bool, the step reached the peak).
+
+    RAISES
+    MemoryError
+        The rows would not fit in memory (a tiny dt); spikes() keeps only
+        the spikes.
+
+    Examples
+    --------
+    >>> r = zandor.run(current=70.0)
+    >>> len(r['NextV']), int(r['reset'].sum())
+    (1002, 7)
+    """
+    return _zandor.run(cell=cell, current=current, window=window, sweeps=sweeps, dt=dt, params=params)
+
+
+@_raises
+def spikes(
+    cell: str = _CELL,
+    current: float = _CURRENT,
+    window: tuple[int, int] = _WINDOW,
+    sweeps: int = _SWEEPS,
+    dt: float = _DT,
+    params: _Params | None = None,
+) -> _Arrays:
+    """The spikes of a run, from the cell's start state.
+
+    The rows of ``zandor-sweep --spikes``.
+
+    Parameters
+    ----------
+    cell, current, window, sweeps, dt, params
+        As for run().
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        ``sweep`` (int32, from 1) and ``t_ms`` (float64: the run's clock at
+        the end of the spiking step, cycle number times dt), one element
+        per spike.
+
+    RAISES
+
+    Examples
+    --------
+    >>> zandor.spikes(cell='TC', current=-600, window=(100, 500))['t_ms']
+    array([...])
+    """
+    return _zandor.spikes(cell=cell, current=current, window=window, sweeps=sweeps, dt=dt, params=params)
+
+
+@_raises
+def fi(
+    currents: Iterable[float],
+    cell: str = _CELL,
+    jobs: int | None = None,
+    window: tuple[int, int] = _WINDOW,
+    sweeps: int = _SWEEPS,
+    dt: float = _DT,
+    params: _Params | None = None,
+) -> _Arrays:
+    """Firing rate against current: the F-I curve.
+
+    Each current is simulated from the cell's start state on the tool's
+    worker pool; spikes are counted inside the stimulus window. The rows of
+    ``zandor-sweep --fi``, the same for any number of jobs.
+
+    Parameters
+    ----------
+    currents : sequence of float
+        The currents in pA, -1000 to 10000 each, in the order of the rows
+        (a list, a range, a numpy array). Each is rounded to the single the
+        model steps with; at most 1000000 of them.
+    cell : str
+        The cell type, by its name in cells().
+    jobs : int, optional
+        Currents simulated in parallel, 1 to 1024; None for one per core.
+    window, sweeps, dt, params
+        As for run().
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        One element per current: ``current_pA`` (float32, the current as
+        the model used it), ``spikes`` (int64, inside the window, all
+        sweeps), ``rate_hz`` (spikes per second of stimulus),
+        ``first_spike_ms`` (from the opening of the window), ``mean_isi_ms``
+        and ``cv_isi`` (the intervals between spikes of one sweep: mean, and
+        standard deviation over n over the mean), all float64, NaN where the
+        tool leaves the field empty (no stimulus time, no spike, fewer than
+        one or two intervals).
+
+    RAISES
+
+    Examples
+    --------
+    >>> f = zandor.fi(range(0, 500, 50), cell='IB')
+    >>> f['rate_hz']
+    array([...])
+    """
+    return _zandor.fi(
+        currents=currents, cell=cell, jobs=jobs, window=window, sweeps=sweeps, dt=dt, params=params
+    )
+
+
+@_raises
+def grid(
+    axes: Mapping[str, tuple[float, float, float]],
+    cell: str = _CELL,
+    jobs: int | None = None,
+    current: float | None = None,
+    window: tuple[int, int] = _WINDOW,
+    sweeps: int = _SWEEPS,
+    dt: float | None = None,
+    params: _Params | None = None,
+    pattern: str | None = None,
+) -> _Arrays:
+    """F-I statistics over a grid of a cell's current and parameters, or of
+    a pattern's.
+
+    Every point is run from its start state on the tool's worker pool. The
+    rows of ``zandor-sweep --grid`` (with pattern, of ``zandor-sweep
+    --feature PATTERN --grid``), in grid order (the last axis fastest), the
+    same for any number of jobs.
+
+    Parameters
+    ----------
+    axes : dict of str to (float, float, float)
+        Up to three axes, in order: NAME: (FROM, TO, STEP), NAME 'current'
+        or a parameter params takes. The values are FROM + i * STEP up to
+        TO, each rounded to a single; at most 100000000 points.
+    cell : str
+        The cell type, by its name in cells().
+    jobs : int, optional
+        Points simulated in parallel, 1 to 1024; None for one per core.
+    current : float, optional
+        The current where no axis sets it (the run's default when not given).
+    window, sweeps, params
+        As for run(); params may not set a parameter an axis sets.
+    dt : float, optional
+        As for run(); when not given, run()'s default for a cell and the
+        pattern's own step for a pattern.
+    pattern : str, optional
+        A firing pattern of patterns(), by name or letter: the axes and
+        params are over its a, b, c and d, and each point runs its whole
+        protocol with its own stimulus (so cell, current, window and sweeps
+        stay as they are). Spikes are counted over the whole run, the rate
+        per second of it, times from its start.
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        One element per point: each axis's value (float32, named
+        ``current_pA`` for the current, else as the parameter), then the
+        columns of fi() from ``spikes`` on.
+
+    RAISES
+
+    Examples
+    --------
+    >>> g = zandor.grid({'current': (0, 400, 100), 'd': (50, 150, 50)})
+    >>> g['rate_hz'].reshape(5, 3)
+    array([...])
+    >>> zandor.grid({'a': (0.01, 0.05, 0.01)}, pattern='tonic-spiking')['spikes']
+    array([...])
+    """
+    return _zandor.grid(
+        axes=axes,
+        cell=cell,
+        jobs=jobs,
+        current=current,
+        window=window,
+        sweeps=sweeps,
+        dt=dt,
+        params=params,
+        pattern=pattern,
+    )
+
+
+def patterns() -> list[dict]:
+    """The 20 firing patterns of Izhikevich's 2004 paper (Figure 1).
+
+    The table ``zandor-sweep --list-features`` prints: each pattern runs the
+    2003 form of the model, v' = 0.04 v^2 + 5 v + 140 - u + I,
+    u' = a (b v - u), with its own parameters and stimulus.
+
+    Returns
+    -------
+    list of dict
+        One dict per pattern with the keys ``letter`` (its panel, 'A' to
+        'T'), ``name``, ``a``, ``b``, ``c``, ``d``, ``v0`` (the start
+        potential, mV), ``tau`` (its step, ms), ``ms`` (its duration) and
+        ``stimulus`` (in words).
+
+    Examples
+    --------
+    >>> [p['name'] for p in zandor.patterns()][:2]
+    ['tonic-spiking', 'phasic-spiking']
+    """
+    return _zandor.patterns()
+
+
+def run_pattern(name: str, dt: float | None = None, params: _Params | None = None, spikes: bool = False) -> _Arrays:
+    """One of the 2004 paper's firing patterns, step by step.
+
+    The rows of ``zandor-sweep --feature NAME`` (with ``--spikes`` when
+    spikes is true). The pattern runs in double precision from its start
+    state with its own stimulus.
+
+    Parameters
+    ----------
+    name : str
+        The pattern, by name ('tonic-spiking') or letter ('A'), in any case;
+        see patterns().
+    dt : float, optional
+        Step in ms, 0 < dt <= 1; the pattern's own step when not given.
+    params : dict of str to float, optional
+        Overrides of the pattern's a, b, c or d.
+    spikes : bool
+        Only the spikes' times.
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        ``t_ms``, ``I``, ``v`` and ``u`` (float64), one element per step; on
+        a spike v is 30, the peak as the figure draws it, and u is already
+        reset. With spikes, ``t_ms`` only, one element per spike.
+
+    Raises
+    ------
+    TypeError, ValueError
+        A bad argument, with zandor-sweep's reason.
+    FloatingPointError
+        The state stopped being finite; the message names a smaller dt.
+    KeyboardInterrupt
+        Ctrl-C during the call.
+
+    Examples
+    --------
+    >>> r = zandor.run_pattern('tonic-spiking')
+    >>> r['v'].max()
+    30.0
+    """
+    return _zandor.run_pattern(name=name, dt=dt, params=params, spikes=spikes)
