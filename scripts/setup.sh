@@ -38,6 +38,8 @@ PACKAGES=(
   libxdamage-dev strace valgrind
   # the Python module, its tests (pytest), its example (matplotlib) and benchmark
   python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
+  # pip install . of the module (its test): venv, pip, and the build backend
+  python3-venv python3-pip python3-setuptools python3-wheel python3-pybind11
   # packaging and its checks: cpack's DEB generator, validators, lintian
   dpkg-dev file desktop-file-utils appstream lintian
   # a one-node Slurm cluster for the job-array test of grid shards

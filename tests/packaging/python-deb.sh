@@ -28,8 +28,11 @@ dpkg-deb -I "$deb"
 
 listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 grep -v '^\./usr/' <<<"$listing" && fail "files outside usr/"
-grep -Eqx '\./usr/lib/python3/dist-packages/zandor\.cpython-[0-9]+-[a-z0-9_-]+\.so' <<<"$listing" \
-  || fail "no extension module in usr/lib/python3/dist-packages: $listing"
+grep -Eqx '\./usr/lib/python3/dist-packages/zandor/_zandor\.cpython-[0-9]+-[a-z0-9_-]+\.so' <<<"$listing" \
+  || fail "no extension module in usr/lib/python3/dist-packages/zandor: $listing"
+for file in __init__.py py.typed; do
+  grep -qx "\./usr/lib/python3/dist-packages/zandor/$file" <<<"$listing" || fail "no zandor/$file"
+done
 grep -qx '\./usr/share/doc/python3-zandor/copyright' <<<"$listing" || fail "no copyright"
 
 code=0; report=$(lintian --fail-on error "$deb" 2>&1) || code=$?

@@ -70,6 +70,32 @@ CASES = [
         ["--grid", "a=0:1:1", "--grid", "b=0:1:1", "--grid", "c=0:1:1", "--grid", "d=0:1:1"],
     ),
     ("grid", dict(axes={"a": (0, 1, 1)}, jobs=0), "jobs=0", ValueError, ["--grid", "a=0:1:1", "--jobs", "0"]),
+    # A grid over a pattern: its own a, b, c, d, and its own checks.
+    ("grid", dict(axes={"a": (0, 1, 1)}, pattern="zz"), "pattern='zz'", ValueError, ["--feature", "zz", "--grid", "a=0:1:1"]),
+    ("grid", dict(axes={"a": (0, 1, 1)}, pattern=1), "pattern=1", TypeError, ["--feature", "1", "--grid", "a=0:1:1"]),
+    (
+        "grid",
+        dict(axes={"current": (0, 10, 5)}, pattern="A"),
+        "axes['current']=(0, 10, 5)",
+        ValueError,
+        ["--feature", "A", "--grid", "current=0:10:5"],
+    ),
+    ("grid", dict(axes={"C": (1, 2, 1)}, pattern="A"), "axes['C']=(1, 2, 1)", ValueError, ["--feature", "A", "--grid", "C=1:2:1"]),
+    ("grid", dict(axes={"a": (0, 1, 1)}, pattern="A", dt=2), "dt=2", ValueError, ["--feature", "A", "--dt", "2", "--grid", "a=0:1:1"]),
+    (
+        "grid",
+        dict(axes={"a": (0, 1, 1)}, pattern="A", params={"vr": 1}),
+        "params['vr']=1",
+        ValueError,
+        ["--feature", "A", "--param", "vr=1", "--grid", "a=0:1:1"],
+    ),
+    (
+        "grid",
+        dict(axes={"a": (0, 1, 1), "b": (0, 1, 1e-8)}, pattern="A"),
+        "axes['b']=(0, 1, 1e-08)",
+        ValueError,
+        ["--feature", "A", "--grid", "a=0:1:1", "--grid", "b=0:1:1e-8"],
+    ),
     ("run_pattern", dict(name="zz"), "name='zz'", ValueError, ["--feature", "zz"]),
     ("run_pattern", dict(name="A", dt=0), "dt=0", ValueError, ["--feature", "A", "--dt", "0"]),
     ("run_pattern", dict(name="A", params={"k": 1}), "params['k']=1", ValueError, ["--feature", "A", "--param", "k=1"]),
@@ -112,6 +138,12 @@ def test_a_bad_argument_raises_the_tools_reason(zandor, function, kwargs, subjec
             "params and axes both set a",
             ["--grid", "a=0.01:0.02:0.01", "--param", "a=0.02"],
         ),
+        (
+            dict(axes={"d": (1, 2, 1)}, params={"d": 3}, pattern="A"),
+            "axes['d']=(1, 2, 1)",
+            "params and axes both set d",
+            ["--feature", "A", "--grid", "d=1:2:1", "--param", "d=3"],
+        ),
     ],
 )
 def test_a_value_set_twice_names_both_keywords(zandor, kwargs, subject, reason, args):
@@ -134,6 +166,11 @@ def test_a_value_set_twice_names_both_keywords(zandor, kwargs, subject, reason, 
             ["--cell", "FS", "--grid", "current=0:200:50", "--grid", "a=0.1:0.3:0.1"],
         ),
         ("run_pattern", dict(name="A", params={"b": 1e10}), ["--feature", "A", "--param", "b=1e10"]),
+        (
+            "grid",
+            dict(axes={"a": (0.02, 0.04, 0.01), "b": (0.2, 1e10, 5e9)}, pattern="A", jobs=2),
+            ["--feature", "A", "--grid", "a=0.02:0.04:0.01", "--grid", "b=0.2:1e10:5e9", "--jobs", "2"],
+        ),
     ],
 )
 def test_a_state_that_is_not_finite_raises_the_tools_message(zandor, function, kwargs, args):
@@ -164,6 +201,23 @@ def test_arguments_of_no_use_raise_and_leave_the_module_working(zandor):
         with pytest.raises(TypeError):
             call()
     assert len(zandor.run()["NextV"]) == 1002
+
+
+@pytest.mark.parametrize(
+    "kwargs, args",
+    [
+        (dict(cell="IB"), ["--cell", "IB"]),
+        (dict(current=50), ["--current", "50"]),
+        (dict(window=(100, 900)), ["--window", "100,900"]),
+        (dict(sweeps=2), ["--sweeps", "2"]),
+    ],
+)
+def test_a_pattern_grid_takes_no_cell_run_keyword(zandor, kwargs, args):
+    code, _, err = tool("--feature", "A", "--grid", "a=0.01:0.02:0.01", *args)
+    assert code == 2 and "runs the pattern's own stimulus" in err
+    with pytest.raises(ValueError) as raised:
+        zandor.grid({"a": (0.01, 0.02, 0.01)}, pattern="A", **kwargs)
+    assert str(raised.value) == "pattern='A': a pattern runs its own stimulus; not with cell, current, window or sweeps"
 
 
 def test_a_run_too_large_for_memory_raises_memory_error(zandor):

@@ -136,10 +136,30 @@ def test_version_and_docstrings(zandor):
 )
 def test_grid_is_the_tools_rows_for_any_jobs(zandor, cell, axes, kwargs):
     args = tool_args(cell, **kwargs)
+    assert_grid_is_the_tools_rows(zandor, axes, dict(cell=cell, **kwargs), args)
+
+
+@pytest.mark.parametrize(
+    "pattern, axes, kwargs, args",
+    [
+        # Many spikes: every column filled.
+        ("tonic-spiking", {"a": (0.01, 0.05, 0.01), "d": (2, 8, 2)}, {}, []),
+        # One spike per point: the interval columns empty; the pattern's dt and a given.
+        ("B", {"d": (2, 6, 2)}, dict(dt=0.1, params={"a": 0.03}), ["--dt", "0.1", "--param", "a=0.03"]),
+        # Three axes, the accommodation rule, b the pattern's own step.
+        ("accommodation", {"b": (0.5, 1, 0.25), "c": (-60, -50, 5), "d": (2, 4, 2)}, {}, []),
+    ],
+)
+def test_pattern_grid_is_the_tools_rows_for_any_jobs(zandor, pattern, axes, kwargs, args):
+    assert_grid_is_the_tools_rows(zandor, axes, dict(pattern=pattern, **kwargs), ["--feature", pattern, *args])
+
+
+def assert_grid_is_the_tools_rows(zandor, axes, kwargs, args):
     for name, (start, stop, step) in axes.items():
         args += ["--grid", "%s=%r:%r:%r" % (name, start, stop, step)]
     header, rows = tool_csv(*args)
-    grid = zandor.grid(axes, cell=cell, jobs=1, **kwargs)
+    assert rows
+    grid = zandor.grid(axes, jobs=1, **kwargs)
     assert list(grid) == header
     # The axes' values are written as the shortest text of their single.
     for i, column in enumerate(header[: len(axes)]):
@@ -147,7 +167,7 @@ def test_grid_is_the_tools_rows_for_any_jobs(zandor, cell, axes, kwargs):
         assert np.array_equal(grid[column], np.array([row[i] for row in rows], dtype=np.float32))
     tail = {k: v for k, v in grid.items() if k not in header[: len(axes)]}
     assert_same_as_csv(tail, header[len(axes) :], [row[len(axes) :] for row in rows])
-    other = zandor.grid(axes, cell=cell, jobs=2, **kwargs)
+    other = zandor.grid(axes, jobs=2, **kwargs)
     for column in grid:
         assert np.array_equal(other[column], grid[column], equal_nan=True), column
 

@@ -1,0 +1,23 @@
+"""The package's functions over the compiled calls: the same keywords, and
+the defaults of a run from the one table the compiled part hands over."""
+import inspect
+import re
+
+
+def compiled_keywords(function):
+    """The keywords of a compiled call, from the signature pybind11 puts first in its __doc__."""
+    m = re.match(r"\w+\((.*)\) ->", function.__doc__)
+    assert m, function.__doc__
+    return [field.split(":")[0] for field in m.group(1).split(", ") if field]
+
+
+def test_every_keyword_of_the_compiled_calls_is_in_the_signature(zandor):
+    defaults = zandor._zandor.defaults()
+    assert set(defaults) == {"cell", "current", "window", "sweeps", "dt"}
+    for name in zandor.__all__:
+        signature = inspect.signature(getattr(zandor, name))
+        assert list(signature.parameters) == compiled_keywords(getattr(zandor._zandor, name)), name
+        for keyword, parameter in signature.parameters.items():
+            # None where grid() takes the default from elsewhere: the axes or the pattern.
+            if keyword in defaults and parameter.default is not None:
+                assert parameter.default == defaults[keyword], (name, keyword)
