@@ -9,7 +9,7 @@ for b in build/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b"
 done
-if compgen -G "build/python/zandor*.so" >/dev/null; then
+if compgen -G "build/python/zandor/_zandor*.so" >/dev/null; then
   echo "== python_fi.py"
   PYTHONPATH=build/python /usr/bin/python3 bench/python_fi.py --tool build/sweep/zandor-sweep
 fi
