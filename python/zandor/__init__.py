@@ -2,9 +2,10 @@
 
 The same C++ core as the zandor-sweep tool, in-process: every function
 returns what the tool writes as CSV, as a dict of numpy arrays named as
-the CSV's columns, at full precision (float32 where the tool stores
-singles, float64 for the rest). Long calls release the GIL and stop at
-Ctrl-C with KeyboardInterrupt.
+the CSV's columns. The float32 columns (the singles), DataCnt and
+run_pattern's I, v and u are the CSV's values bit for bit; times (t_ms)
+and the F-I figures are the full doubles the CSV prints as %.9g.
+Long calls release the GIL and stop at Ctrl-C with KeyboardInterrupt.
 
 A bad argument raises TypeError or ValueError with zandor-sweep's reason,
 naming the keyword where the tool names its option: the tool's
