@@ -52,7 +52,7 @@ simulate() {
 pulled=$(simulate "$deb")
 grep -qx libc6 <<<"$pulled" || fail "apt's simulation installs no libc6: $pulled"
 grep -i '^libqt6' <<<"$pulled" && fail "installing zandor-tools pulls in Qt"
-echo "ok   installing $(basename "$deb") on an empty system pulls in $(wc -l <<<"$pulled") packages, none of Qt"
+echo "ok   installing $(basename "$deb") on an empty system installs $(wc -l <<<"$pulled") packages (itself included), none of Qt"
 window=$tmp/zandor_${VERSION}_$arch.deb
 if [ -f "$window" ]; then
   simulate "$deb" "$window" | grep -qx libqt6widgets6 || fail "the simulation of the window's package pulls in no Qt"
