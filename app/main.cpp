@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -95,13 +96,18 @@ int main(int argc, char** argv)
     checkedDisplay.Release();
     QGuiApplication::setDesktopFileName(QStringLiteral(ZANDOR_APP_ID));
     QApplication::setWindowIcon(AppIcon());
-    // The first window made is the main one; the other windows follow it.
+    // The first window made is the main one; the About box follows it on the
+    // first Help, about, and ends before the application.
     RuzaVODavavi mainWindow;
     frmRIVazovu = &mainWindow;
-    TfrmAbout aboutBox;
-    frmAbout = &aboutBox;
+    std::unique_ptr<TfrmAbout> aboutBox;
+    SetAboutBoxMaker([&aboutBox] {
+        aboutBox = std::make_unique<TfrmAbout>();
+        return aboutBox.get();
+    });
     mainWindow.show();
     const int code = application.exec();
+    SetAboutBoxMaker({});
     // End-to-end tests and measurements read these; nothing is written otherwise.
     // Qt took the user's locale for printf, whose decimal comma they would misread.
     if (std::getenv("ZANDOR_TEST_REPORT")) {
@@ -109,8 +115,10 @@ int main(int argc, char** argv)
                      QByteArray::number(mainWindow.TimerSeconds(), 'f', 3).constData());
         std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(),
                      mainWindow.rngInput->MaxPosition());
-        for (const QString& line : MemoLines(*aboutBox.moInfo))
-            std::fprintf(stderr, "about: %s\n", qPrintable(line));
+        // Only a box that was opened has a listing to report.
+        if (aboutBox)
+            for (const QString& line : MemoLines(*aboutBox->moInfo))
+                std::fprintf(stderr, "about: %s\n", qPrintable(line));
     }
     return code;
 }
