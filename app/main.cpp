@@ -11,6 +11,7 @@
 #include "app/display/DisplayCheck.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
+#include "platform/FontConfigPreload.h"
 #include "platform/VersionInfo.h"
 #include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
@@ -74,12 +75,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", command.Platform.toLocal8Bit());
     if (!command.Display.isEmpty())
         qputenv("DISPLAY", command.Display.toLocal8Bit());
-    TDisplayHold checkedDisplay;
-    const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
-    if (!noDisplay.empty()) {
-        std::fprintf(stderr, "%s\n", noDisplay.c_str());
-        return 1;
-    }
     // Each tick sends the X server only the few pixels it changed; through
     // shared memory every such flush costs a round trip, which took the
     // program from about 3% to 4-5% of a core (scripts/measure.sh).
@@ -89,6 +84,15 @@ int main(int argc, char** argv)
     // screen; Qt would otherwise scale them by the display's Xft.dpi.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The environment is settled: the font configuration, which reads it,
+    // loads from here on beside the display check and the application's start.
+    TFontConfigPreload fontConfig;
+    TDisplayHold checkedDisplay;
+    const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
+        return 1;
+    }
     // Qt sees no argument of ours: any option it would act on was refused above.
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
@@ -96,6 +100,7 @@ int main(int argc, char** argv)
     checkedDisplay.Release();
     QGuiApplication::setDesktopFileName(QStringLiteral(ZANDOR_APP_ID));
     QApplication::setWindowIcon(AppIcon());
+    fontConfig.Join();
     // The first window made is the main one; the About box follows it on the
     // first Help, about, and ends before the application.
     RuzaVODavavi mainWindow;
