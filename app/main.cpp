@@ -97,10 +97,12 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
     TApplication application(qtArgc, qtArgv);
-    checkedDisplay.Release();
     QGuiApplication::setDesktopFileName(QStringLiteral(ZANDOR_APP_ID));
     QApplication::setWindowIcon(AppIcon());
     fontConfig.Join();
+    // Released after the font thread has ended, so that no call of that
+    // thread runs beside its close (a trace of the calls shows it whole).
+    checkedDisplay.Release();
     // The first window made is the main one; the About box follows it on the
     // first Help, about, and ends before the application.
     RuzaVODavavi mainWindow;
