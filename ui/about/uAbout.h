@@ -75,7 +75,7 @@ extern TfrmAbout* frmAbout;
 
 // frmAbout, made first by the maker when there is none yet; null when there
 // is no maker either. The program makes its box on the first Help, about:
-// building it at start-up was a fifth of the time to the first frame.
+// building it at start-up was a fifth of the instructions to the first frame.
 TfrmAbout* AboutBox();
 // The maker keeps what it makes; an empty one stops further making.
 void SetAboutBoxMaker(std::function<TfrmAbout*()> maker);
