@@ -82,6 +82,11 @@ TEST(SweepGrid, APatternsPointsAreItsOwnRuns)
         EXPECT_EQ(f[2], std::to_string(spikes.size() - 1)) << lines[i];
         EXPECT_NEAR(std::stod(f[3]), double(spikes.size() - 1) * 1000 / 85, 1e-6) << lines[i]; // F runs 85 ms
         EXPECT_EQ(std::stod(f[4]), std::stod(spikes[1])) << lines[i];
+        // The mean of the gaps between consecutive spikes: (last - first) / gaps.
+        ASSERT_GE(spikes.size(), 4u) << "three gaps tell consecutive gaps from gaps to the first spike";
+        EXPECT_NEAR(std::stod(f[5]), (std::stod(spikes.back()) - std::stod(spikes[1])) / double(spikes.size() - 2),
+                    1e-6)
+            << lines[i];
     }
     EXPECT_EQ(RunSweep(With(grid, {"--shard", "1/2"})).out + RunSweep(With(grid, {"--shard", "2/2"})).out, r.out);
 }

@@ -65,6 +65,28 @@ TEST(SweepOutputs, FiRowsAgreeWithTheSpikesOfTheSameRuns)
     }
 }
 
+// Rows at the edges of what is defined. RS at 53 pA fires twice: one
+// interval has a mean but no deviation. At --dt 0.5 the window 200,800 holds
+// the cycles 200.5 to 799.5, 1199 of 0.5 ms: the rate is spikes per 0.5995 s.
+TEST(SweepOutputs, FiRowsAtTheEdgesOfWhatIsDefined)
+{
+    const TToolRun two = RunSweep({"--cell", "RS", "--fi", "53:53:1", "--no-header"});
+    ASSERT_EQ(two.code, 0) << two.err;
+    const auto f = SplitFields(SplitLines(two.out).at(0));
+    ASSERT_EQ(f.size(), 6u) << two.out;
+    EXPECT_EQ(f[1], "2");
+    EXPECT_NE(f[4], "") << "one interval has a mean";
+    EXPECT_EQ(f[5], "") << "one interval has no coefficient of variation";
+
+    const TToolRun half =
+        RunSweep({"--cell", "RS", "--window", "200,800", "--dt", "0.5", "--fi", "100:100:1", "--no-header"});
+    ASSERT_EQ(half.code, 0) << half.err;
+    const auto h = SplitFields(SplitLines(half.out).at(0));
+    ASSERT_EQ(h.size(), 6u) << half.out;
+    ASSERT_GT(std::stoi(h[1]), 0);
+    EXPECT_NEAR(std::stod(h[2]), std::stoi(h[1]) / 0.5995, 1e-6) << half.out;
+}
+
 TEST(SweepOutputs, JobsDoNotChangeTheOutput)
 {
     const std::vector<std::string> args{"--cell", "IB", "--fi", "-1000:2000:7.5"};
