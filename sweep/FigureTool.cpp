@@ -37,8 +37,8 @@ int RunFeature(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFi
     std::vector<TPatternStep> steps;
     TCsvWriter w(out, 1 << 18);
     std::string message;
-    if (const int code = WritePatternCsv(*p.Pattern, p.Params, tau, o.Output == TSweepOutput::Spikes, w, message,
-                                         drawn ? &steps : nullptr))
+    if (const int code = WritePatternCsv(*p.Pattern, p.Params, tau, o.Output == TSweepOutput::Spikes, !o.NoHeader, w,
+                                         message, drawn ? &steps : nullptr))
         return Fail(err, message, code);
     if (!o.PlotFile.empty()) {
         TFigure panel{TFigureKind::Panel, o.PlotFile, {PatternPanel(*p.Pattern, steps)}, {}, {}, {}};
