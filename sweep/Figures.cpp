@@ -73,6 +73,9 @@ void FindEquilibria(TPhaseFigure& f)
 
 TAxisRange NiceRange(double lo, double hi, int maxTicks)
 {
+    // No step up the series would ever cover an infinite span.
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        lo = 0, hi = 1;
     if (!(hi > lo))
         hi = lo + 1;
     const TNiceStep step =
@@ -159,9 +162,15 @@ void FitFiRanges(TFiFigure& f)
             I.Add(p.X);
             rate.Add(p.Y);
         }
+    if (!(I.Lo <= I.Hi)) {
+        I.Add(f.IFrom);
+        I.Add(f.ITo);
+    }
     f.I = NiceRange(I.Lo, I.Hi);
     f.Rate = NiceRange(0, rate.Hi * 1.05);
 }
+
+std::string NeverStimulatedLabel(const std::string& cell) { return cell + " (never stimulated)"; }
 
 THeatFigure GridHeat(const std::vector<std::string>& axisTitles, double x0, double dx, long nx, double y0, double dy,
                      long ny, const std::vector<double>& rates)
