@@ -197,11 +197,20 @@ int RunGrid(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFigur
     for (const TFiRow& row : rows)
         rates.push_back(row.OnMs > 0 ? row.RateHz() : std::nan(""));
     const TGridAxis &x = o.Grid.Axes[0], &y = o.Grid.Axes[1];
-    const auto title = [](const TGridAxis& a) { return a.Name == "current" ? std::string("current (pA)") : a.Name; };
+    const bool pattern = p.Pattern != nullptr;
     TFigure heat{TFigureKind::Heat, o.PlotFile, {}, {}, {}, {}};
-    heat.Heat = GridHeat({title(x), title(y)}, x.From, x.Step, x.Count, y.From, y.Step, y.Count, rates);
-    heat.Heat.Title =
-        (p.Pattern != nullptr ? PatternTitle(*p.Pattern) : std::string(o.Cell->Name)) + ": " + heat.Heat.Title;
+    heat.Heat = GridHeat({GridAxisTitle(x.Name, pattern), GridAxisTitle(y.Name, pattern)}, x.From, x.Step, x.Count,
+                         y.From, y.Step, y.Count, rates);
+    // What the axes leave fixed: the current (a pattern brings its own) and the step.
+    char fixed[96];
+    if (pattern)
+        std::snprintf(fixed, sizeof fixed, ", step %g ms", p.Tau > 0 ? p.Tau : p.Pattern->Tau);
+    else if (x.Name == "current" || y.Name == "current")
+        std::snprintf(fixed, sizeof fixed, ", step %g ms", double(o.Dt));
+    else
+        std::snprintf(fixed, sizeof fixed, " at %g pA, step %g ms", double(o.Current), double(o.Dt));
+    heat.Heat.Title = (pattern ? PatternTitle(*p.Pattern) : std::string(o.Cell->Name)) + ": rate over " + x.Name
+                      + " and " + y.Name + fixed;
     return Draw(figures, heat, err);
 }
 

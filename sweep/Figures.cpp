@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
+#include <utility>
 
 #include "base/NiceStep.h"
 
@@ -168,6 +170,19 @@ void FitFiRanges(TFiFigure& f)
     }
     f.I = NiceRange(I.Lo, I.Hi);
     f.Rate = NiceRange(0, rate.Hi * 1.05);
+}
+
+std::string GridAxisTitle(const std::string& name, bool pattern)
+{
+    static const std::pair<const char*, const char*> CellUnits[] = {
+        {"current", "pA"}, {"C", "pF"}, {"k", "nS/mV"}, {"vr", "mV"}, {"vt", "mV"}, {"vpeak", "mV"},
+        {"a", "1/ms"},     {"b", "nS"}, {"c", "mV"},    {"d", "pA"}};
+    // The 2003 form counts u in the units of dv/dt, which carry none here.
+    static const std::pair<const char*, const char*> PatternUnits[] = {{"a", "1/ms"}, {"c", "mV"}};
+    for (const auto& [n, unit] : pattern ? std::span<const std::pair<const char*, const char*>>(PatternUnits) : std::span(CellUnits))
+        if (name == n)
+            return name + " (" + unit + ")";
+    return name;
 }
 
 std::string NeverStimulatedLabel(const std::string& cell) { return cell + " (never stimulated)"; }

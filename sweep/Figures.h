@@ -143,6 +143,11 @@ struct THeatFigure {
     std::vector<double> Rate; // point i * NY + j, in grid order; NaN where the stimulus never was on
     TAxisRange X, Y, Scale;   // Scale: the colour bar, from 0
 };
+// A grid axis's title with its unit: "a (1/ms)", "current (pA)"; a 2004
+// pattern's a, b, c, d are those of its own form.
+std::string GridAxisTitle(const std::string& name, bool pattern);
+// What a grey cell of the heat map means.
+constexpr const char* NeverStimulatedKey = "never stimulated: the window holds no step";
 // The heat map of a two-axis grid from its rows in grid order.
 THeatFigure GridHeat(const std::vector<std::string>& axisTitles, double x0, double dx, long nx, double y0, double dy,
                      long ny, const std::vector<double>& rates);
