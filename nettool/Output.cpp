@@ -203,14 +203,16 @@ private:
         H5Sclose(space);
     }
 
+    // Variable-length UTF-8, which h5py reads as str.
     void StringAttr(const char* name, const std::string& value)
     {
         hid_t type = H5Tcopy(H5T_C_S1);
-        H5Tset_size(type, std::max<std::size_t>(1, value.size()));
+        H5Tset_size(type, H5T_VARIABLE);
         H5Tset_cset(type, H5T_CSET_UTF8);
         hid_t space = H5Screate(H5S_SCALAR);
         hid_t at = H5Acreate2(File, name, type, space, H5P_DEFAULT, H5P_DEFAULT);
-        if (at < 0 || H5Awrite(at, type, value.c_str()) < 0)
+        const char* text = value.c_str();
+        if (at < 0 || H5Awrite(at, type, &text) < 0)
             Failed = "cannot write " + Part;
         if (at >= 0)
             H5Aclose(at);
