@@ -13,7 +13,7 @@ set(_zandor_data ${CMAKE_SOURCE_DIR}/data)
 set(_zandor_gen ${CMAKE_BINARY_DIR}/generated)
 set(ZANDOR_HOMEPAGE "https://github.com/zandor/zandor" CACHE STRING "Project home page, for the metainfo")
 
-install(TARGETS Zandor zandor-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS Zandor zandor-sweep zandor-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # zandor-sweep finds it there when asked for a picture.
 install(TARGETS zandor-sweep-plot RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zandor)
 
