@@ -21,6 +21,48 @@ std::vector<std::uint32_t> SplitNeurons(std::uint32_t neurons, unsigned jobs)
 
 namespace {
 
+// The two hot loops, also built for AVX2: the same operations in the same
+// order (no contraction), so the same values on any machine.
+__attribute__((target_clones("avx2", "default"))) void AddRow(double* __restrict in, const float* __restrict weight,
+                                                              std::uint64_t count)
+{
+    for (std::uint64_t k = 0; k < count; ++k)
+        in[k] += double(weight[k]);
+}
+
+// The step after the spikes: I, two half-steps of v, then u from the new v.
+// noise[i - lo] is neuron i's standard normal; sigma null: no noise.
+template <bool Noisy>
+inline void UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restrict a, const double* __restrict b,
+                       const double* __restrict sigma, const double* __restrict noise, const double* __restrict current,
+                       double* __restrict in, double* __restrict v, double* __restrict u)
+{
+    for (std::uint32_t i = lo; i < hi; ++i) {
+        double drive = current[i];
+        if constexpr (Noisy)
+            drive = sigma[i] * noise[i - lo] + current[i];
+        const double I = drive + in[i];
+        in[i] = 0;
+        double x = v[i];
+        x = x + 0.5 * (0.04 * (x * x) + 5 * x + 140 - u[i] + I);
+        x = x + 0.5 * (0.04 * (x * x) + 5 * x + 140 - u[i] + I);
+        v[i] = x;
+        u[i] = u[i] + a[i] * (b[i] * x - u[i]);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void UpdateNeurons(std::uint32_t lo, std::uint32_t hi,
+                                                                     const double* a, const double* b,
+                                                                     const double* sigma, const double* noise,
+                                                                     const double* current, double* in, double* v,
+                                                                     double* u)
+{
+    if (sigma)
+        UpdateLoop<true>(lo, hi, a, b, sigma, noise, current, in, v, u);
+    else
+        UpdateLoop<false>(lo, hi, a, b, sigma, noise, current, in, v, u);
+}
+
 class TRun {
 public:
     TRun(const TNetwork& network, const TRunSettings& settings, TStepSink& sink)
@@ -108,9 +150,7 @@ private:
                     const std::uint64_t count = e - b;
                     if (target[count - 1] - target[0] == count - 1) {
                         // Consecutive targets (all-to-all): a plain vector add.
-                        double* p = in + target[0];
-                        for (std::uint64_t k = 0; k < count; ++k)
-                            p[k] += double(weight[k]);
+                        AddRow(in + target[0], weight, count);
                     } else {
                         for (std::uint64_t k = 0; k < count; ++k)
                             in[target[k]] += double(weight[k]);
@@ -120,22 +160,8 @@ private:
             double* in = Ring.data() + std::size_t(t % D) * N;
             if (Net.Noisy)
                 NormalQuads(Set.Seed, t, lo / 4, (hi - lo + 3) / 4, noise.data());
-            const double* a = c.A.data();
-            const double* bb = c.B.data();
-            const double* sigma = c.Sigma.data();
-            const double* current = c.Current.data();
-            double* v = V.data();
-            double* u = U.data();
-            for (std::uint32_t i = lo; i < hi; ++i) {
-                const double drive = Net.Noisy ? sigma[i] * noise[i - lo] + current[i] : current[i];
-                const double I = drive + in[i];
-                in[i] = 0;
-                double x = v[i];
-                x = x + 0.5 * (0.04 * (x * x) + 5 * x + 140 - u[i] + I);
-                x = x + 0.5 * (0.04 * (x * x) + 5 * x + 140 - u[i] + I);
-                v[i] = x;
-                u[i] = u[i] + a[i] * (bb[i] * x - u[i]);
-            }
+            UpdateNeurons(lo, hi, c.A.data(), c.B.data(), Net.Noisy ? c.Sigma.data() : nullptr, noise.data(),
+                          c.Current.data(), in, V.data(), U.data());
         }
     }
 

@@ -50,11 +50,13 @@ inline void Philox(std::uint32_t c[4], std::uint32_t k0, std::uint32_t k1)
 
 } // namespace
 
-void NormalQuads(std::uint64_t seed, std::uint64_t step, std::uint32_t first, std::uint32_t quads, double* z)
+// AVX2 where the machine has it: the same operations, so the same values.
+__attribute__((target_clones("avx2", "default"))) void NormalQuads(std::uint64_t seed, std::uint64_t step,
+                                                                   std::uint32_t first, std::uint32_t quads, double* z)
 {
     const std::uint32_t k0 = std::uint32_t(seed), k1 = std::uint32_t(seed >> 32);
     alignas(64) std::uint32_t w[4][Batch];
-    alignas(64) float radius[2 * Batch], angle[2 * Batch];
+    alignas(64) float cosine[2][Batch], sine[2][Batch];
     for (std::uint32_t done = 0; done < quads; done += Batch) {
         const std::uint32_t n = quads - done < Batch ? quads - done : Batch;
         for (std::uint32_t q = 0; q < n; ++q) {
@@ -67,29 +69,31 @@ void NormalQuads(std::uint64_t seed, std::uint64_t step, std::uint32_t first, st
         }
         // Box-Muller on two words at a time: the radius from one (never 0),
         // the angle from the other, as a quadrant and an offset in it.
-        for (std::uint32_t q = 0; q < n; ++q)
-            for (int h = 0; h < 2; ++h) {
+        for (int h = 0; h < 2; ++h)
+            for (std::uint32_t q = 0; q < n; ++q) {
                 const float u = (float(w[2 * h][q] >> 8) + 0.5f) * 0x1p-24f;
-                radius[2 * q + h] = std::sqrt(-2.0f * LogUnit(u));
-                angle[2 * q + h] = std::bit_cast<float>(w[2 * h + 1][q]);
+                const float r = std::sqrt(-2.0f * LogUnit(u));
+                const std::uint32_t bits = w[2 * h + 1][q];
+                const std::uint32_t quadrant = bits >> 30;
+                // phi in [-pi/4, pi/4): the rest of the word.
+                const float phi = (float(int(bits & 0x3fffffffu)) * 0x1p-30f - 0.5f) * 1.57079632679f;
+                const float p2 = phi * phi;
+                const float s = phi + phi * p2 * (-1.6666654611e-1f + p2 * (8.3321608736e-3f + p2 * -1.9515295891e-4f));
+                const float c =
+                    1.0f - 0.5f * p2
+                    + p2 * p2 * (4.166664568298827e-2f + p2 * (-1.388731625493765e-3f + p2 * 2.443315711809948e-5f));
+                // A quarter turn per quadrant.
+                const float sq = (quadrant & 1) ? c : s;
+                const float cq = (quadrant & 1) ? s : c;
+                sine[h][q] = r * ((quadrant & 2) ? -sq : sq);
+                cosine[h][q] = r * (((quadrant + 1) & 2) ? -cq : cq);
             }
-        for (std::uint32_t i = 0; i < 2 * n; ++i) {
-            const std::uint32_t bits = std::bit_cast<std::uint32_t>(angle[i]);
-            const std::uint32_t quadrant = bits >> 30;
-            // phi in [-pi/4, pi/4): the rest of the word.
-            const float phi = (float(bits & 0x3fffffffu) * 0x1p-30f - 0.5f) * 1.57079632679f;
-            const float p2 = phi * phi;
-            const float s = phi + phi * p2 * (-1.6666654611e-1f + p2 * (8.3321608736e-3f + p2 * -1.9515295891e-4f));
-            const float c =
-                1.0f - 0.5f * p2
-                + p2 * p2 * (4.166664568298827e-2f + p2 * (-1.388731625493765e-3f + p2 * 2.443315711809948e-5f));
-            const float sq = (quadrant & 1) ? c : s; // sin after turning by a quarter per quadrant
-            const float cq = (quadrant & 1) ? s : c;
-            const float sinv = (quadrant & 2) ? -sq : sq;
-            const float cosv = ((quadrant + 1) & 2) ? -cq : cq;
-            const float r = radius[i];
-            z[4 * done + 4 * (i >> 1) + 2 * (i & 1)] = double(r * cosv);
-            z[4 * done + 4 * (i >> 1) + 2 * (i & 1) + 1] = double(r * sinv);
+        double* out = z + 4 * std::size_t(done);
+        for (std::uint32_t q = 0; q < n; ++q) {
+            out[4 * q] = cosine[0][q];
+            out[4 * q + 1] = sine[0][q];
+            out[4 * q + 2] = cosine[1][q];
+            out[4 * q + 3] = sine[1][q];
         }
     }
 }
