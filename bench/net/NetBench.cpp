@@ -3,6 +3,7 @@
 // alone on 100k neurons x 1000 synapses: events per second per core, bytes per
 // synapse, peak memory, and the speed-up of two threads.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,28 +34,40 @@ private:
     const net::TSynapses& Syn;
 };
 
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 struct TTiming {
     double Seconds = 0; // median
+    double Cpu = 0;     // the process's CPU seconds, median: what a loaded machine does not inflate
     std::uint64_t Spikes = 0, Events = 0;
 };
 
 TTiming Time(const net::TNetwork& network, std::uint64_t steps, unsigned jobs, int repeats)
 {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     TTiming t;
     for (int r = 0; r < repeats; ++r) {
         TCountSink sink(network.Synapses);
         net::TRunSettings s;
         s.Steps = steps;
         s.Jobs = jobs;
+        const double cpu0 = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         net::Simulate(network, s, sink);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(CpuSeconds() - cpu0);
         t.Spikes = sink.Spikes;
         t.Events = sink.Events;
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     t.Seconds = times[times.size() / 2];
+    t.Cpu = cpu[cpu.size() / 2];
     return t;
 }
 
@@ -117,7 +130,8 @@ int main()
                 double(one.Spikes) / n, double(one.Events), one.Seconds, two.Seconds);
     std::printf("random 100k x 1000: bytes per synapse: %.3f\n", bytes);
     std::printf("random 100k x 1000: peak memory: %.0f MB\n", double(usage.ru_maxrss) / 1024);
-    std::printf("random 100k x 1000: synaptic events per second per core: %.3g\n", double(one.Events) / one.Seconds);
+    std::printf("random 100k x 1000: synaptic events per second per core: %.3g (%.3g per CPU second)\n",
+                double(one.Events) / one.Seconds, double(one.Events) / one.Cpu);
     std::printf("random 100k x 1000: jobs 2 / jobs 1: %.2f\n", one.Seconds / two.Seconds);
     return 0;
 }
