@@ -29,7 +29,7 @@ const std::vector<TOptionRow> Table = {
     {"of",        "LIST",   "neuron numbers",           "",        "the neurons --record stores, comma-separated, at most 1000"},
     {"no-header", nullptr,  "",                         "",        "no t_ms,neuron header row"},
     {"no-progress",nullptr, "",                         "",        "no progress line on a terminal's standard error"},
-    {"help",      nullptr,  "",                         "",        "show this help and exit"},
+    {"help",      nullptr,  "",                         "",        "show this help and exit (also -h)"},
     {"version",   nullptr,  "",                         "",        "show the version and exit"},
 };
 // clang-format on
@@ -76,7 +76,7 @@ std::string NetHelp()
         h += "\n";
     }
     h += "\nWith --cells and --edges the network is the files'; else --model's.\n"
-         "Exit status: 0 done, 1 a write failed, 2 bad command line or input.\n";
+         "Exit status: 0 done, 1 a write failed, 2 bad command line or input, 130 interrupted.\n";
     return h;
 }
 
