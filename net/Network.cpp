@@ -205,6 +205,8 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
             cells.U0[i] = cells.B[i] * cells.V0[i];
         else if (!std::isfinite(cells.U0[i]))
             return {neCellNotFinite, i, 5};
+        if (cells.Sigma[i] < 0)
+            return {neSigma, i};
     }
     const std::size_t m = edges.Pre.size();
     std::uint32_t maxDelay = 1;

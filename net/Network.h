@@ -39,6 +39,7 @@ enum TNetErrorCode {
     neTooBig, // Bytes needed, Available
     neNoNeurons,
     neCellNotFinite, // Row, Field (0 a ... 7 current)
+    neSigma,         // Row: negative
     nePre,           // Row: pre not a neuron
     nePost,          // Row
     neDelay,         // Row: below 1 or above MaxDelayLimit
@@ -54,8 +55,12 @@ struct TNetError {
     explicit operator bool() const { return Code != neOk; }
 };
 
+// The ranges and defaults zandor-net and the Python module share.
 constexpr std::uint32_t MaxDelayLimit = 10000;
 constexpr std::uint64_t MaxNeurons = 0xffffffffull;
+constexpr std::uint64_t MaxDuration = 100'000'000'000ull; // ms: three years
+constexpr std::size_t MaxRecorded = 1000;
+constexpr std::uint64_t DefaultNeurons = 1000, DefaultInDegree = 100, DefaultSeed = 1, DefaultDuration = 1000;
 
 // What a run of this size holds at its peak (network, input ring, builder's
 // scratch), worked out before anything is allocated.

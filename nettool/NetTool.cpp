@@ -29,6 +29,7 @@ std::string NetErrorText(const net::TNetError& e, const TNetOptions& o)
     case net::neNoNeurons: return "no neurons";
     case net::neCellNotFinite:
         return o.Cells + ":" + std::to_string(e.Row + 2) + ": " + fields[e.Field] + ": not finite";
+    case net::neSigma: return o.Cells + ":" + std::to_string(e.Row + 2) + ": sigma: negative";
     case net::nePre: return edge + "pre: no such neuron";
     case net::nePost: return edge + "post: no such neuron";
     case net::neDelay: return o.Edges.empty() ? "delay: outside 1 to 10000" : edge + "delay_ms: outside 1 to 10000";

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint64_t MaxDuration = 100'000'000'000ull; // ms: three years
+using net::MaxDuration;
 constexpr std::uint64_t MaxJobs = 1024;
 
 // clang-format off
@@ -163,7 +163,7 @@ std::string ParseNetOptions(const std::vector<std::string>& args, TNetOptions& o
                 std::size_t comma = value.find(',', at);
                 if (comma == std::string::npos)
                     comma = value.size();
-                if (!ParseWhole(value.substr(at, comma - at), 0, net::MaxNeurons - 1, whole) || o.Of.size() >= 1000)
+                if (!ParseWhole(value.substr(at, comma - at), 0, net::MaxNeurons - 1, whole) || o.Of.size() >= net::MaxRecorded)
                     return said + "not up to 1000 neuron numbers separated by commas";
                 o.Of.push_back(std::uint32_t(whole));
                 at = comma + 1;

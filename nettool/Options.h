@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "net/Network.h"
+
 struct TNetOptions {
     std::string Model = "izh2003";
     bool ModelGiven = false;
-    std::uint64_t Neurons = 1000;
+    std::uint64_t Neurons = net::DefaultNeurons;
     bool NeuronsGiven = false;
-    std::uint64_t InDegree = 100;
+    std::uint64_t InDegree = net::DefaultInDegree;
     bool InDegreeGiven = false;
     std::uint64_t MaxDelay = 1;
     bool MaxDelayGiven = false;
-    std::uint64_t Seed = 1;
-    std::uint64_t Duration = 1000;
+    std::uint64_t Seed = net::DefaultSeed;
+    std::uint64_t Duration = net::DefaultDuration;
     unsigned Jobs = 0; // 0: every core
     std::string Cells, Edges, Out;
     bool RecordV = false, RecordU = false;

@@ -11,6 +11,7 @@
 #include "python/Arrays.h"
 #include "python/Interrupt.h"
 #include "python/Memory.h"
+#include "python/Network.h"
 #include "python/PatternArgs.h"
 #include "sim/Fi.h"
 #include "sim/Grid.h"
@@ -333,4 +334,5 @@ PYBIND11_MODULE(_zandor, m)
             return RunPatternArrays(name, dt, params, truth == 1);
         },
         py::arg("name"), py::arg("dt"), py::arg("params"), py::arg("spikes"));
+    DefineNetwork(m);
 }

@@ -22,15 +22,17 @@ grid         one row per point of a grid over a cell's current and
              parameters, or over a pattern's a, b, c, d
 patterns     the 20 firing patterns of Izhikevich's 2004 paper
 run_pattern  one of them, step by step
+network      a network's spikes, as zandor-net simulates it
 """
 
 from collections.abc import Iterable, Mapping
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _zandor
 
-__all__ = ["cells", "run", "spikes", "fi", "grid", "patterns", "run_pattern"]
+__all__ = ["cells", "run", "spikes", "fi", "grid", "patterns", "run_pattern", "network"]
 __version__: str = _zandor.__version__
 
 _Arrays = dict[str, np.ndarray]
@@ -43,6 +45,13 @@ _CURRENT: float = _DEFAULT["current"]
 _WINDOW: tuple[int, int] = _DEFAULT["window"]
 _SWEEPS: int = _DEFAULT["sweeps"]
 _DT: float = _DEFAULT["dt"]
+
+# The defaults of a network, as zandor-net has them.
+_NET = _zandor.network_defaults()
+_MODEL: str = _NET["model"]
+_NEURONS: int = _NET["neurons"]
+_SEED: int = _NET["seed"]
+_DURATION: int = _NET["duration"]
 
 _RAISES = """
     Raises
@@ -375,3 +384,108 @@ def run_pattern(name: str, dt: float | None = None, params: _Params | None = Non
     30.0
     """
     return _zandor.run_pattern(name=name, dt=dt, params=params, spikes=spikes)
+
+
+def network(
+    model: str = _MODEL,
+    neurons: int = _NEURONS,
+    seed: int = _SEED,
+    duration: int = _DURATION,
+    jobs: int | None = None,
+    record: Iterable[int] | None = None,
+    in_degree: int | None = None,
+    max_delay: int | None = None,
+    cells: Mapping[str, ArrayLike] | None = None,
+    edges: Mapping[str, ArrayLike] | None = None,
+) -> _Arrays:
+    """The spikes of a network of Izhikevich's simple model, in steps of 1 ms.
+
+    What ``zandor-net`` writes: the same networks, seeds and spikes, from the
+    same engine. With cells (and edges) the network is the arrays'; else
+    model's: 'izh2003', the 2003 paper's all-to-all network, or 'random', a
+    fixed in-degree with delays.
+
+    Parameters
+    ----------
+    model : str
+        'izh2003' or 'random'.
+    neurons : int
+        Neurons, 1 to 4294967295, 80% excitatory; izh2003 scales its weights
+        by 1000/neurons.
+    seed : int
+        0 to 2**64 - 1: fixes the cells, the synapses and the noise.
+    duration : int
+        Simulated time in whole ms, 1 to 100000000000.
+    jobs : int, optional
+        Threads, 1 to 1024; None for one per core. The spikes are the same
+        for any number.
+    record : sequence of int, optional
+        Up to 1000 neurons whose v and u are returned, every ms.
+    in_degree : int, optional
+        random: synapses into each neuron from distinct others, 0 to
+        neurons - 1 (100 when not given); weights scaled by 1000/in_degree.
+    max_delay : int, optional
+        random: delays drawn uniformly from 1 to max_delay ms, at most 10000
+        (1 when not given).
+    cells : dict of str to array, optional
+        One element per neuron, numbered from 0: ``a``, ``b``, ``c``, ``d``
+        required; ``v0`` (default -65), ``u0`` (default b * v0), ``sigma``
+        (the noise's standard deviation, default 0) and ``current`` (a
+        constant input, default 0) optional. The columns of zandor-net's
+        --cells file. With cells, model and neurons stay as they are, and
+        in_degree and max_delay are not given.
+    edges : dict of str to array, optional
+        One element per synapse: ``pre``, ``post`` (neuron numbers),
+        ``weight`` required; ``delay`` (whole ms, 1 to 10000, default 1)
+        optional. A spike at step t adds its weight to the input of step
+        t + delay - 1. The columns of zandor-net's --edges file.
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        ``t_ms`` (int64: the step, from 0, at whose start the spike was
+        detected) and ``neuron`` (uint32), one element per spike, sorted by
+        time then neuron: the CSV's rows and the HDF5 file's datasets. With
+        record, ``v`` and ``u`` (float64, one row per ms and one column per
+        recorded neuron, in record's order): the state at the start of each
+        step, before a spike's reset.
+
+    Raises
+    ------
+    TypeError
+        An argument of the wrong kind (a string for a number, a float for a
+        whole number).
+    ValueError
+        An argument out of range, a neuron that is not there, a delay below
+        1, a value that is not finite; the reason is zandor-net's.
+    MemoryError
+        The network or the traces would not fit in memory, worked out before
+        anything is allocated.
+    KeyboardInterrupt
+        Ctrl-C during the run.
+
+    Examples
+    --------
+    >>> r = zandor.network()  # the paper's network, 1000 ms at seed 1
+    >>> len(r['t_ms']) / 1000  # spikes per neuron per second
+    7.451
+    >>> chain = zandor.network(
+    ...     cells={'a': [0.02] * 3, 'b': [0.2] * 3, 'c': [-65] * 3, 'd': [8] * 3,
+    ...            'current': [10, 0, 0]},
+    ...     edges={'pre': [0, 1], 'post': [1, 2], 'weight': [40, 40], 'delay': [2, 3]},
+    ...     duration=100)
+    >>> chain['t_ms'], chain['neuron']
+    (array([ 4,  7, 11, 31, ...]), array([0, 1, 2, 0, ...], dtype=uint32))
+    """
+    return _zandor.network(
+        model=model,
+        neurons=neurons,
+        seed=seed,
+        duration=duration,
+        jobs=jobs,
+        record=record,
+        in_degree=in_degree,
+        max_delay=max_delay,
+        cells=cells,
+        edges=edges,
+    )

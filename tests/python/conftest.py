@@ -1,4 +1,4 @@
-"""The built module and the built zandor-sweep, as CTest hands them over."""
+"""The built module, zandor-sweep and zandor-net, as CTest hands them over."""
 import faulthandler
 import os
 import subprocess
@@ -7,6 +7,7 @@ import sys
 import pytest
 
 TOOL = os.environ.get("ZANDOR_SWEEP", "")
+NET_TOOL = os.environ.get("ZANDOR_NET", "")
 SOURCE = os.environ.get("ZANDOR_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
@@ -31,6 +32,15 @@ def tool_csv(*args):
     assert code == 0, err
     lines = out.splitlines()
     return lines[0].split(","), [line.split(",") for line in lines[1:]]
+
+
+def net_tool(*args):
+    """zandor-net ARGS...: its standard output; fails the test on any exit but 0."""
+    if not NET_TOOL:
+        pytest.fail("ZANDOR_NET names no zandor-net (run the tests from CTest)")
+    r = subprocess.run([NET_TOOL, *map(str, args)], capture_output=True, text=True, check=False, timeout=60)
+    assert r.returncode == 0, r.stderr
+    return r.stdout
 
 
 def python(script, **popen):

@@ -31,6 +31,8 @@ CALLS = [
     "fi(numpy.arange(0, 10000, 0.01), sweeps=3, jobs=1)",
     "spikes(dt=0.0001, sweeps=1000)",
     "grid({'a': (0.01, 0.05, 1e-6)}, pattern='A', dt=0.001, jobs=1)",
+    "network(duration=10**9, jobs=1)",
+    "network(model='random', neurons=20000, in_degree=100, max_delay=5, duration=10**9, jobs=2)",
 ]
 
 

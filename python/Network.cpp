@@ -1,0 +1,361 @@
+// zandor.network(): zandor-net's networks in-process. The arguments are
+// checked against the ranges zandor-net has (net/Network.h) and the builders'
+// refusals reworded for keywords; the run goes on a thread of its own while
+// the caller polls for Ctrl-C, since the engine hands each step to whichever
+// of its threads finishes it last.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "net/Engine.h"
+#include "net/Network.h"
+#include "python/Args.h"
+#include "python/Arrays.h"
+#include "python/Interrupt.h"
+#include "python/Memory.h"
+#include "python/Network.h"
+
+namespace {
+
+const char* const CellColumns[] = {"a", "b", "c", "d", "v0", "u0", "sigma", "current"};
+const char* const EdgeColumns[] = {"pre", "post", "weight", "delay"};
+
+std::string Range(std::uint64_t from, std::uint64_t to) { return std::to_string(from) + " to " + std::to_string(to); }
+
+// A whole number from..to, or ValueError with why.
+std::uint64_t WholeIn(const std::string& keyword, py::handle value, std::uint64_t from, std::uint64_t to,
+                      const std::string& why)
+{
+    if (!PyIndex_Check(value.ptr()))
+        ThrowType(Subject(keyword, value), "not a whole number");
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index)
+        throw py::error_already_set();
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    std::uint64_t u = 0;
+    if (overflow > 0) {
+        u = PyLong_AsUnsignedLongLong(index.ptr());
+        if (PyErr_Occurred()) {
+            PyErr_Clear();
+            ThrowValue(Subject(keyword, value), why);
+        }
+    } else if (overflow < 0 || n < 0) {
+        ThrowValue(Subject(keyword, value), why);
+    } else {
+        u = std::uint64_t(n);
+    }
+    if (u < from || u > to)
+        ThrowValue(Subject(keyword, value), why);
+    return u;
+}
+
+// One column of cells or edges as a one-dimensional numpy array of numbers.
+py::array Column(const std::string& name, py::handle value)
+{
+    py::array a = py::module_::import("numpy").attr("asarray")(value);
+    const char kind = a.dtype().kind();
+    if (kind != 'i' && kind != 'u' && kind != 'f')
+        ThrowType(Subject(name, value), "not an array of numbers");
+    if (a.ndim() != 1)
+        ThrowValue(Subject(name, value), "not one-dimensional");
+    return a;
+}
+
+std::vector<double> Doubles(const py::array& a)
+{
+    const auto d = py::array_t<double, py::array::forcecast>::ensure(a);
+    return std::vector<double>(d.data(), d.data() + d.size());
+}
+
+// Whole numbers as the tool reads them: floats only when whole.
+std::vector<std::int64_t> Wholes(const std::string& name, const py::array& a)
+{
+    std::vector<std::int64_t> out(std::size_t(a.size()));
+    if (a.dtype().kind() == 'u') {
+        const auto u = py::array_t<std::uint64_t, py::array::forcecast>::ensure(a);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = u.data()[i] > std::uint64_t(INT64_MAX) ? INT64_MAX : std::int64_t(u.data()[i]);
+    } else if (a.dtype().kind() == 'i') {
+        const auto s = py::array_t<std::int64_t, py::array::forcecast>::ensure(a);
+        std::copy(s.data(), s.data() + s.size(), out.begin());
+    } else {
+        const std::vector<double> d = Doubles(a);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (d[i] != std::floor(d[i]) || std::fabs(d[i]) > 9e15)
+                ThrowValue(Subject(name + "[" + std::to_string(i) + "]", py::float_(d[i])), "not a whole number");
+            out[i] = std::int64_t(d[i]);
+        }
+    }
+    return out;
+}
+
+// The columns of a dict of arrays, by name (None where absent); all of one length.
+std::vector<std::optional<py::array>> Columns(const char* keyword, py::handle table, const char* const* names,
+                                              std::size_t count, std::size_t required)
+{
+    std::string known;
+    for (std::size_t k = 0; k < count; ++k)
+        known += (k ? ", " : "") + std::string(names[k]);
+    if (!py::isinstance<py::dict>(table))
+        ThrowType(Subject(keyword, table), "expected a dict of NAME: array (" + known + ")");
+    std::vector<std::optional<py::array>> columns(count);
+    std::string first;
+    py::ssize_t length = 0;
+    for (const auto& [key, value] : table.cast<py::dict>()) {
+        const std::string name = std::string(keyword) + "[" + py::repr(key).cast<std::string>() + "]";
+        std::size_t k = 0;
+        while (k < count && !(py::isinstance<py::str>(key) && key.cast<std::string>() == names[k]))
+            ++k;
+        if (k == count)
+            ThrowValue(Subject(name, value), "unknown column (" + known + ")");
+        columns[k] = Column(name, value);
+        if (first.empty()) {
+            first = name;
+            length = columns[k]->size();
+        } else if (columns[k]->size() != length) {
+            ThrowValue(Subject(name, value), std::to_string(columns[k]->size()) + " values where " + first + " has "
+                                                 + std::to_string(length));
+        }
+    }
+    for (std::size_t k = 0; k < required; ++k)
+        if (!columns[k])
+            ThrowValue(Subject(keyword, table), "no column '" + std::string(names[k]) + "'");
+    return columns;
+}
+
+net::TCells CellsFrom(py::handle table)
+{
+    const auto c = Columns("cells", table, CellColumns, 8, 4);
+    net::TCells cells;
+    std::vector<double>* out[] = {&cells.A,  &cells.B,  &cells.C,     &cells.D,
+                                  &cells.V0, &cells.U0, &cells.Sigma, &cells.Current};
+    const std::size_t n = std::size_t(c[0]->size());
+    // Absent columns as zandor-net has them: v0 -65, u0 b * v0 (NaN asks the builder), no noise, no current.
+    const double absent[] = {0, 0, 0, 0, -65, std::nan(""), 0, 0};
+    for (std::size_t k = 0; k < 8; ++k)
+        *out[k] = c[k] ? Doubles(*c[k]) : std::vector<double>(n, absent[k]);
+    return cells;
+}
+
+net::TEdges EdgesFrom(py::handle table)
+{
+    const auto c = Columns("edges", table, EdgeColumns, 4, 3);
+    net::TEdges edges;
+    edges.Pre = Wholes("edges['pre']", *c[0]);
+    edges.Post = Wholes("edges['post']", *c[1]);
+    edges.Weight = Doubles(*c[2]);
+    if (c[3])
+        edges.Delay = Wholes("edges['delay']", *c[3]);
+    return edges;
+}
+
+[[noreturn]] void ThrowNetError(const net::TNetError& e, const net::TCells& cells, const net::TEdges& edges)
+{
+    const std::string row = "[" + std::to_string(e.Row) + "]";
+    const auto edge = [&](const char* column, py::object value) {
+        return Subject("edges['" + std::string(column) + "']" + row, value);
+    };
+    const std::vector<double>* cellColumns[] = {&cells.A,  &cells.B,  &cells.C,     &cells.D,
+                                                &cells.V0, &cells.U0, &cells.Sigma, &cells.Current};
+    switch (e.Code) {
+    case net::neOk: break;
+    case net::neTooBig:
+        PyErr_SetString(PyExc_MemoryError, ("the network needs " + std::to_string(e.Bytes) + " bytes; "
+                                            + std::to_string(e.Available) + " are available")
+                                               .c_str());
+        throw py::error_already_set();
+    case net::neNoNeurons: ThrowValue("cells", "no neurons");
+    case net::neCellNotFinite:
+        ThrowValue(Subject("cells['" + std::string(CellColumns[e.Field]) + "']" + row,
+                           py::float_((*cellColumns[e.Field])[e.Row])),
+                   "not finite");
+    case net::neSigma: ThrowValue(Subject("cells['sigma']" + row, py::float_(cells.Sigma[e.Row])), "negative");
+    case net::nePre: ThrowValue(edge("pre", py::int_(edges.Pre[e.Row])), "no such neuron");
+    case net::nePost: ThrowValue(edge("post", py::int_(edges.Post[e.Row])), "no such neuron");
+    case net::neDelay:
+        ThrowValue(edge("delay", py::int_(edges.Delay[e.Row])), "outside " + Range(1, net::MaxDelayLimit));
+    case net::neWeight: ThrowValue(edge("weight", py::float_(edges.Weight[e.Row])), "not finite in single precision");
+    case net::neInDegree: break;
+    }
+    throw std::logic_error("zandor.network: the builder refused the network for no reason it names");
+}
+
+// Keeps the spikes, and the traces into arrays made beforehand; stops
+// when asked between steps.
+class TCollect : public net::TStepSink {
+public:
+    TCollect(double* v, double* u, std::size_t recorded, const std::atomic<bool>& stop)
+        : V(v), U(u), Recorded(recorded), StopNow(stop)
+    {}
+    bool Step(std::uint64_t step, std::span<const std::uint32_t> spikes, std::span<const double> v,
+              std::span<const double> u) override
+    {
+        if (StopNow.load(std::memory_order_relaxed))
+            return false;
+        for (std::uint32_t n : spikes) {
+            Times.push_back(std::int64_t(step));
+            Neurons.push_back(n);
+        }
+        std::copy(v.begin(), v.end(), V + step * Recorded);
+        std::copy(u.begin(), u.end(), U + step * Recorded);
+        return true;
+    }
+    std::vector<std::int64_t> Times;
+    std::vector<std::uint32_t> Neurons;
+
+private:
+    double *V, *U;
+    std::size_t Recorded;
+    const std::atomic<bool>& StopNow;
+};
+
+py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::handle duration, py::handle jobs,
+                 py::handle record, py::handle inDegree, py::handle maxDelay, py::handle cellsArg, py::handle edgesArg)
+{
+    const bool files = !cellsArg.is_none() || !edgesArg.is_none();
+    std::string name;
+    if (!py::isinstance<py::str>(model))
+        ThrowType(Subject("model", model), "not izh2003 or random");
+    name = model.cast<std::string>();
+    if (name != "izh2003" && name != "random")
+        ThrowValue(Subject("model", model), "not izh2003 or random");
+    const std::uint64_t n = WholeIn("neurons", neurons, 1, net::MaxNeurons, "outside " + Range(1, net::MaxNeurons));
+    const std::uint64_t s = WholeIn("seed", seed, 0, UINT64_MAX, "not a whole number from " + Range(0, UINT64_MAX));
+    const std::uint64_t steps = WholeIn("duration", duration, 1, net::MaxDuration,
+                                        "not a whole number of ms from " + Range(1, net::MaxDuration));
+    int threads = Jobs(jobs);
+    std::uint64_t k = net::DefaultInDegree, d = 1;
+    if (!inDegree.is_none())
+        k = WholeIn("in_degree", inDegree, 0, net::MaxNeurons, "not a whole number of synapses");
+    if (!maxDelay.is_none())
+        d = WholeIn("max_delay", maxDelay, 1, net::MaxDelayLimit, "outside " + Range(1, net::MaxDelayLimit));
+
+    // Rules that combine arguments, as zandor-net's.
+    if (files && (name != "izh2003" || n != net::DefaultNeurons || !inDegree.is_none() || !maxDelay.is_none()))
+        throw py::value_error("cells and edges give the whole network: drop model, neurons, in_degree and max_delay");
+    if (cellsArg.is_none() && !edgesArg.is_none())
+        throw py::value_error("edges needs cells");
+    if (!files && name == "izh2003" && (!inDegree.is_none() || !maxDelay.is_none()))
+        throw py::value_error("in_degree and max_delay are for model='random'");
+    if (!files && name == "random" && k > n - 1)
+        ThrowValue(Subject("in_degree", inDegree), "above neurons - 1 (" + std::to_string(n - 1) + ")");
+
+    net::TCells cells;
+    net::TEdges edges;
+    if (files) {
+        cells = CellsFrom(cellsArg);
+        if (!edgesArg.is_none())
+            edges = EdgesFrom(edgesArg);
+    }
+    const std::uint64_t size = files ? cells.Size() : n;
+
+    std::vector<std::uint32_t> recorded;
+    if (!record.is_none()) {
+        if (py::isinstance<py::str>(record) || !py::isinstance<py::iterable>(record))
+            ThrowType(Subject("record", record), "expected a sequence of neuron numbers");
+        for (py::handle item : record) {
+            const std::string field = "record[" + std::to_string(recorded.size()) + "]";
+            if (recorded.size() >= net::MaxRecorded)
+                ThrowValue(Subject("record", record), "more than " + std::to_string(net::MaxRecorded) + " neurons");
+            recorded.push_back(std::uint32_t(WholeIn(field, item, 0, size - 1,
+                                                     files ? "not a neuron of cells (" + std::to_string(size) + ")"
+                                                           : "not below neurons (" + std::to_string(size) + ")")));
+        }
+    }
+    GuardMemory(double(steps) * double(recorded.size()) * 16,
+                Subject("duration", duration) + ", " + Subject("record", record)
+                    + ": the traces do not fit in memory; record fewer neurons or a shorter run");
+
+    net::TNetwork network;
+    const std::uint64_t available = net::AvailableBytes();
+    net::TNetError built;
+    if (files)
+        built = net::BuildFromTables(cells, edges, network, available);
+    else if (name == "izh2003")
+        built = net::BuildIzh2003(std::uint32_t(n), s, network, available);
+    else
+        built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available);
+    if (built)
+        ThrowNetError(built, cells, edges);
+    cells = {};
+    edges = {};
+
+    const py::ssize_t rows = recorded.empty() ? 0 : py::ssize_t(steps), columns = py::ssize_t(recorded.size());
+    py::array_t<double> v({rows, columns}), u({rows, columns});
+    net::TRunSettings settings;
+    settings.Seed = s;
+    settings.Steps = steps;
+    settings.Jobs = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
+    settings.Record = recorded;
+    std::atomic<bool> stop{false};
+    TCollect sink(v.mutable_data(), u.mutable_data(), recorded.size(), stop);
+    TInterrupt interrupt;
+    std::exception_ptr failed;
+    {
+        py::gil_scoped_release release;
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::thread runner([&] {
+            try {
+                net::Simulate(network, settings, sink);
+            } catch (...) {
+                failed = std::current_exception();
+                stop = true;
+            }
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_one();
+        });
+        std::unique_lock lock(m);
+        while (!cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
+            if (!stop) {
+                lock.unlock();
+                if (!interrupt.KeepGoing())
+                    stop = true;
+                lock.lock();
+            }
+        lock.unlock();
+        runner.join();
+    }
+    if (failed)
+        std::rethrow_exception(failed);
+    interrupt.Rethrow();
+    py::dict out;
+    out["t_ms"] = Array(sink.Times);
+    out["neuron"] = Array(sink.Neurons);
+    if (!recorded.empty()) {
+        out["v"] = v;
+        out["u"] = u;
+    }
+    return out;
+}
+
+py::dict NetworkDefaults()
+{
+    py::dict d;
+    d["model"] = "izh2003";
+    d["neurons"] = net::DefaultNeurons;
+    d["seed"] = net::DefaultSeed;
+    d["duration"] = net::DefaultDuration;
+    return d;
+}
+
+} // namespace
+
+void DefineNetwork(py::module_& m)
+{
+    m.def("network_defaults", &NetworkDefaults);
+    m.def("network", &Network, py::arg("model"), py::arg("neurons"), py::arg("seed"), py::arg("duration"),
+          py::arg("jobs"), py::arg("record"), py::arg("in_degree"), py::arg("max_delay"), py::arg("cells"),
+          py::arg("edges"));
+}

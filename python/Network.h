@@ -1,0 +1,5 @@
+#pragma once
+// zandor.network(): zandor-net's networks, from the module.
+#include <pybind11/pybind11.h>
+
+void DefineNetwork(pybind11::module_& m);

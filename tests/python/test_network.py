@@ -1,0 +1,187 @@
+"""network(): zandor-net's spikes and traces as arrays, the same for any
+number of jobs, and the tool's refusals with keywords for options."""
+import math
+
+import numpy as np
+import pytest
+
+from conftest import net_tool
+
+# A small network by hand: a driven neuron 0 fires 1 after delay 2 and 1
+# fires 2 after delay 3; 3 is noisy and 4 starts from its own v0 and u0;
+# 2 inhibits 4 and 3 sends it two synapses to the same target.
+CELLS = {
+    "a": [0.02, 0.02, 0.1, 0.02, 0.02],
+    "b": [0.2, 0.2, 0.2, 0.25, 0.2],
+    "c": [-65, -65, -65, -55, -50],
+    "d": [8, 8, 2, 4, 2],
+    "v0": [-65, -70, -65, -65, -60],
+    "u0": [-13, -14, -13, -16, -10],
+    "sigma": [0, 0, 0, 6.5, 0],
+    "current": [10, 0, 0, 3, 4],
+}
+EDGES = {
+    "pre": [0, 1, 2, 3, 3, 0],
+    "post": [1, 2, 4, 4, 4, 3],
+    "weight": [40.0, 40.0, -30.0, 5.0, 2.5, 0.5],
+    "delay": [2, 3, 1, 4, 4, 7],
+}
+
+
+def write_csv(path, columns, rename=None):
+    names = list(columns)
+    header = [rename.get(n, n) if rename else n for n in names]
+    rows = zip(*(columns[n] for n in names))
+    path.write_text(",".join(header) + "\n" + "".join(",".join(map(repr, row)) + "\n" for row in rows))
+    return path
+
+
+def csv_spikes(text):
+    lines = text.splitlines()
+    assert lines[0] == "t_ms,neuron"
+    pairs = np.array([line.split(",") for line in lines[1:]], dtype=np.int64).reshape(-1, 2)
+    return pairs[:, 0], pairs[:, 1]
+
+
+def assert_same_spikes(arrays, text):
+    t, neuron = csv_spikes(text)
+    assert arrays["t_ms"].dtype == np.int64 and arrays["neuron"].dtype == np.uint32
+    assert len(t) > 0
+    np.testing.assert_array_equal(arrays["t_ms"], t)
+    np.testing.assert_array_equal(arrays["neuron"], neuron)
+
+
+@pytest.mark.parametrize(
+    "options, keywords",
+    [
+        (["--seed", 1, "--duration", 300], dict(seed=1, duration=300)),
+        (["--neurons", 300, "--seed", 7, "--duration", 200], dict(neurons=300, seed=7, duration=200)),
+        (
+            ["--model", "random", "--neurons", 400, "--in-degree", 30, "--max-delay", 5, "--seed", 3, "--duration", 300],
+            dict(model="random", neurons=400, in_degree=30, max_delay=5, seed=3, duration=300),
+        ),
+    ],
+    ids=["izh2003-seed1", "izh2003-300", "random-delays"],
+)
+def test_models_give_the_tools_spikes(zandor, options, keywords):
+    assert_same_spikes(zandor.network(**keywords, jobs=2), net_tool(*options, "--jobs", 2))
+
+
+def test_arrays_give_the_spikes_of_the_same_tables_as_files(zandor, tmp_path):
+    cells = write_csv(tmp_path / "cells.csv", CELLS)
+    edges = write_csv(tmp_path / "edges.csv", EDGES, rename={"delay": "delay_ms"})
+    text = net_tool("--cells", cells, "--edges", edges, "--duration", 400, "--seed", 5)
+    arrays = zandor.network(cells=CELLS, edges=EDGES, duration=400, seed=5)
+    assert_same_spikes(arrays, text)
+    # The chain's delays show: 1 follows 0 two steps on, 2 follows 1 three on.
+    t, n = arrays["t_ms"], arrays["neuron"]
+    assert t[n == 1][0] - t[n == 0][0] == 2 + 1 and t[n == 2][0] - t[n == 1][0] == 3 + 1
+    # numpy arrays of other types, and the optional columns left out, read as the files do.
+    typed = {k: np.asarray(v, dtype=np.float32 if k == "weight" else np.uint16) for k, v in EDGES.items() if k != "delay"}
+    some = {k: np.asarray(CELLS[k]) for k in ("a", "b", "c", "d", "current")}
+    write_csv(cells, some)
+    write_csv(edges, {k: [float(x) for x in v] for k, v in typed.items()})
+    assert_same_spikes(
+        zandor.network(cells=some, edges=typed, duration=400), net_tool("--cells", cells, "--edges", edges, "--duration", 400)
+    )
+
+
+def test_traces_are_the_hdf5_files(zandor, tmp_path):
+    h5py = pytest.importorskip("h5py", reason="Debian's python3-h5py is not installed")
+    out = tmp_path / "run.h5"
+    net_tool("--neurons", 200, "--seed", 2, "--duration", 150, "--record", "v,u", "--of", "7,0,199", "--out", out)
+    arrays = zandor.network(neurons=200, seed=2, duration=150, record=[7, 0, 199])
+    with h5py.File(out, "r") as f:
+        for name in ("t_ms", "neuron", "v", "u"):
+            np.testing.assert_array_equal(arrays[name], f[name][...], err_msg=name)
+    assert arrays["v"].shape == (150, 3)
+    # The start state, and the reset after a spike of the recorded neuron.
+    assert arrays["v"][0].tolist() == [-65.0] * 3
+    spiked = arrays["t_ms"][arrays["neuron"] == 0]
+    assert (arrays["v"][spiked, 1] >= 30).all() and (arrays["v"][spiked + 1, 1] < 30).all()
+
+
+def test_any_number_of_jobs_gives_the_same_arrays(zandor):
+    keywords = dict(model="random", neurons=3000, in_degree=50, max_delay=4, seed=11, duration=200, record=[0, 1500, 2999])
+    one = zandor.network(**keywords, jobs=1)
+    for jobs in (2, 3, None):
+        other = zandor.network(**keywords, jobs=jobs)
+        for name in ("t_ms", "neuron", "v", "u"):
+            np.testing.assert_array_equal(one[name], other[name], err_msg="%s jobs=%s" % (name, jobs))
+    assert len(one["t_ms"]) > 100
+
+
+def test_seeds_fix_the_network(zandor):
+    a, b, c = (zandor.network(neurons=200, duration=200, seed=s) for s in (4, 4, 5))
+    np.testing.assert_array_equal(a["neuron"], b["neuron"])
+    assert not np.array_equal(a["neuron"], c["neuron"])
+
+
+def cells(**changes):
+    table = {k: list(v) for k, v in CELLS.items() if k in "abcd"}
+    table.update(changes)
+    return table
+
+
+def edges(**changes):
+    table = {k: list(v) for k, v in EDGES.items()}
+    table.update(changes)
+    return table
+
+
+NAN = float("nan")
+BAD = [
+    (dict(neurons=0), ValueError, "neurons=0: outside 1 to 4294967295"),
+    (dict(neurons=2**32), ValueError, "neurons=4294967296: outside 1 to 4294967295"),
+    (dict(neurons=1.5), TypeError, "neurons=1.5: not a whole number"),
+    (dict(model="small"), ValueError, "model='small': not izh2003 or random"),
+    (dict(model=None), TypeError, "model=None: not izh2003 or random"),
+    (dict(seed=-1), ValueError, "seed=-1: not a whole number from 0 to 18446744073709551615"),
+    (dict(seed=2**64), ValueError, "seed=18446744073709551616: not a whole number from 0 to 18446744073709551615"),
+    (dict(duration=0), ValueError, "duration=0: not a whole number of ms from 1 to 100000000000"),
+    (dict(duration="10"), TypeError, "duration='10': not a whole number"),
+    (dict(jobs=0), ValueError, "jobs=0: outside 1 to 1024"),
+    (dict(in_degree=10), ValueError, "in_degree and max_delay are for model='random'"),
+    (dict(model="random", neurons=10, in_degree=10), ValueError, "in_degree=10: above neurons - 1 (9)"),
+    (dict(model="random", in_degree=-1), ValueError, "in_degree=-1: not a whole number of synapses"),
+    (dict(model="random", max_delay=0), ValueError, "max_delay=0: outside 1 to 10000"),
+    (dict(model="random", max_delay=10001), ValueError, "max_delay=10001: outside 1 to 10000"),
+    (dict(neurons=10, record=[3, 10]), ValueError, "record[1]=10: not below neurons (10)"),
+    (dict(record="0"), TypeError, "record='0': expected a sequence of neuron numbers"),
+    (dict(record=range(1001)), ValueError, "record=range(0, 1001): more than 1000 neurons"),
+    (dict(cells=cells(), neurons=5), ValueError, "cells and edges give the whole network: drop model, neurons"),
+    (dict(cells=cells(), model="random"), ValueError, "cells and edges give the whole network"),
+    (dict(edges=edges()), ValueError, "edges needs cells"),
+    (dict(cells=[1, 2]), TypeError, "cells=[1, 2]: expected a dict of NAME: array (a, b, c, d, v0, u0, sigma, current)"),
+    (dict(cells={"a": [1]}), ValueError, "cells={'a': [1]}: no column 'b'"),
+    (dict(cells=cells(w=[1] * 5)), ValueError, "cells['w']=[1, 1, 1, 1, 1]: unknown column"),
+    (dict(cells=cells(d=[8, 8])), ValueError, "cells['d']=[8, 8]: 2 values where cells['a'] has 5"),
+    (dict(cells=cells(c=["-65"] * 5)), TypeError, "cells['c']=['-65', '-65', '-65', '-65', '-65']: not an array of numbers"),
+    (dict(cells=cells(c=[[-65]] * 5)), ValueError, "cells['c']=[[-65], [-65], [-65], [-65], [-65]]: not one-dimensional"),
+    (dict(cells=cells(c=[-65, NAN, -65, -65, -65])), ValueError, "cells['c'][1]=nan: not finite"),
+    (dict(cells=cells(u0=[0, 0, 0, math.inf, 0])), ValueError, "cells['u0'][3]=inf: not finite"),
+    (dict(cells=cells(sigma=[0, 0, -1, 0, 0])), ValueError, "cells['sigma'][2]=-1.0: negative"),
+    (dict(cells={k: [] for k in "abcd"}), ValueError, "cells: no neurons"),
+    (dict(cells=cells(), record=[5]), ValueError, "record[0]=5: not a neuron of cells (5)"),
+    (dict(cells=cells(), edges=edges(pre=[0, 1, 2, 3, 5, 0])), ValueError, "edges['pre'][4]=5: no such neuron"),
+    (dict(cells=cells(), edges=edges(post=[1, 2, -1, 4, 4, 3])), ValueError, "edges['post'][2]=-1: no such neuron"),
+    (dict(cells=cells(), edges=edges(delay=[2, 3, 1, 0, 4, 7])), ValueError, "edges['delay'][3]=0: outside 1 to 10000"),
+    (dict(cells=cells(), edges=edges(delay=[2, 3, 1, 4, 4, 10001])), ValueError, "edges['delay'][5]=10001: outside"),
+    (dict(cells=cells(), edges=edges(pre=[0, 1.5, 2, 3, 3, 0])), ValueError, "edges['pre'][1]=1.5: not a whole number"),
+    (
+        dict(cells=cells(), edges=edges(weight=[1, 1, 1e39, 1, 1, 1])),
+        ValueError,
+        "edges['weight'][2]=1e+39: not finite in single precision",
+    ),
+    (dict(cells=cells(), edges={"pre": [0], "post": [1]}), ValueError, "edges={'pre': [0], 'post': [1]}: no column 'weight'"),
+    (dict(neurons=4294967295), MemoryError, "the network needs "),
+    (dict(duration=10**11, record=[0] * 1000), MemoryError, "duration=100000000000, record=[0, 0, 0"),
+]
+
+
+@pytest.mark.parametrize("keywords, error, message", BAD, ids=[m[:40] for _, _, m in BAD])
+def test_bad_input_is_refused_before_the_run(zandor, keywords, error, message):
+    with pytest.raises(error) as caught:
+        zandor.network(**{"duration": 5, **keywords})
+    assert str(caught.value).startswith(message), str(caught.value)
+    assert "\n" not in str(caught.value)
