@@ -17,6 +17,8 @@ TPatternRun MakePatternRun(const char* keyword, py::handle name, py::handle dt, 
         float single;
         if (std::string why = CheckDt(run.Tau, single); !why.empty())
             ThrowValue(Subject("dt", dt), why);
+        if (std::string why = CheckPatternLength(*run.Pattern, run.Tau); !why.empty())
+            ThrowValue(Subject("dt", dt), why);
     }
     run.Params = run.Pattern->Params;
     if (params.is_none())

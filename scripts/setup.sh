@@ -6,7 +6,7 @@ set -euo pipefail
 
 RUN_PACKAGES=(
   # build the program
-  g++ cmake ninja-build qt6-base-dev libx11-dev
+  g++ cmake ninja-build qt6-base-dev libx11-dev libfontconfig-dev
   # zandor-sweep-plot's figures: Qt Charts, Qt's SVG writer. Debian 12's Qt
   # Charts CMake package needs Qt6OpenGL's, which its -dev does not pull in.
   # Their libraries (libqt6charts6, libqt6svg6) come with them.
@@ -17,6 +17,8 @@ RUN_PACKAGES=(
   fontconfig fonts-dejavu-core fonts-liberation2
   # Qt's xcb platform plugin needs these at run time
   libxcb-cursor0 libxkbcommon-x11-0
+  # zandor-net: counter-based random numbers (header-only), HDF5 output
+  librandom123-dev libhdf5-dev
 )
 
 PACKAGES=(
@@ -44,6 +46,8 @@ PACKAGES=(
   dpkg-dev file desktop-file-utils appstream lintian
   # a one-node Slurm cluster for the job-array test of grid shards
   slurm-wlm munge
+  # zandor-net's HDF5 files read back in the tests
+  python3-h5py
 )
 
 if [ "${1:-}" = "--run" ]; then
