@@ -1,15 +1,20 @@
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "app/CommandLine.h"
 #include "app/display/DisplayCheck.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
+#include "platform/FontConfigPreload.h"
 #include "platform/VersionInfo.h"
 #include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
@@ -52,6 +57,28 @@ QStringList Arguments(int argc, char** argv)
     return args;
 }
 
+// Runs work once, from the event loop, after the widget's first paint.
+class TAfterFirstPaint : public QObject {
+public:
+    TAfterFirstPaint(QWidget& widget, std::function<void()> work) : Work(std::move(work))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, Work);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> Work;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,12 +100,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", command.Platform.toLocal8Bit());
     if (!command.Display.isEmpty())
         qputenv("DISPLAY", command.Display.toLocal8Bit());
-    TDisplayHold checkedDisplay;
-    const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
-    if (!noDisplay.empty()) {
-        std::fprintf(stderr, "%s\n", noDisplay.c_str());
-        return 1;
-    }
     // Each tick sends the X server only the few pixels it changed; through
     // shared memory every such flush costs a round trip, which took the
     // program from about 3% to 4-5% of a core (scripts/measure.sh).
@@ -88,20 +109,40 @@ int main(int argc, char** argv)
     // screen; Qt would otherwise scale them by the display's Xft.dpi.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The environment is settled: the font configuration, which reads it,
+    // loads from here on beside the display check and the application's start.
+    TFontConfigPreload fontConfig;
+    TDisplayHold checkedDisplay;
+    const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
+        return 1;
+    }
     // Qt sees no argument of ours: any option it would act on was refused above.
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
     TApplication application(qtArgc, qtArgv);
-    checkedDisplay.Release();
     QGuiApplication::setDesktopFileName(QStringLiteral(ZANDOR_APP_ID));
     QApplication::setWindowIcon(AppIcon());
-    // The first window made is the main one; the other windows follow it.
+    fontConfig.Join();
+    // Released after the font thread has ended, so that no call of that
+    // thread runs beside its close (a trace of the calls shows it whole).
+    checkedDisplay.Release();
+    // The first window made is the main one; the About box follows it, hidden,
+    // once the first frame is on the screen (building it before was a fifth of
+    // the instructions to that frame), or at the first Help, about if that
+    // comes sooner. It ends before the application.
     RuzaVODavavi mainWindow;
     frmRIVazovu = &mainWindow;
-    TfrmAbout aboutBox;
-    frmAbout = &aboutBox;
+    std::unique_ptr<TfrmAbout> aboutBox;
+    SetAboutBoxMaker([&aboutBox] {
+        aboutBox = std::make_unique<TfrmAbout>();
+        return aboutBox.get();
+    });
+    TAfterFirstPaint makeAboutBox(mainWindow, [] { AboutBox(); });
     mainWindow.show();
     const int code = application.exec();
+    SetAboutBoxMaker({});
     // End-to-end tests and measurements read these; nothing is written otherwise.
     // Qt took the user's locale for printf, whose decimal comma they would misread.
     if (std::getenv("ZANDOR_TEST_REPORT")) {
@@ -109,8 +150,10 @@ int main(int argc, char** argv)
                      QByteArray::number(mainWindow.TimerSeconds(), 'f', 3).constData());
         std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(),
                      mainWindow.rngInput->MaxPosition());
-        for (const QString& line : MemoLines(*aboutBox.moInfo))
-            std::fprintf(stderr, "about: %s\n", qPrintable(line));
+        // Only a box that was opened has a listing to report.
+        if (aboutBox && aboutBox->Opened())
+            for (const QString& line : MemoLines(*aboutBox->moInfo))
+                std::fprintf(stderr, "about: %s\n", qPrintable(line));
     }
     return code;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 
@@ -364,6 +365,8 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
         float single;
         if (std::string why = CheckDt(tau, single); !why.empty())
             ThrowValue(Subject("dt", dt), why);
+        if (std::string why = CheckPatternLength(*pattern, tau); !why.empty())
+            ThrowValue(Subject("dt", dt), why);
     }
     TPatternParams values = pattern->Params;
     if (!params.is_none()) {
@@ -427,10 +430,24 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     return d;
 }
 
-// The keywords every run takes, with the tool's defaults.
-#define ZANDOR_RUN_ARGS                                                                             \
-    py::arg("cell") = "RS", py::arg("current") = 70.0, py::arg("window") = py::make_tuple(1, 1000), \
-    py::arg("sweeps") = 1, py::arg("dt") = 1.0, py::arg("params") = py::none()
+// The parameters of a function, by name, with the tool's defaults; a name
+// without one must be given.
+std::vector<TParam> Params(std::initializer_list<const char*> names)
+{
+    std::vector<TParam> params;
+    for (const std::string name : names) {
+        py::object value = name == "cell"                       ? py::str("RS")
+                           : name == "current"                  ? py::float_(70.0)
+                           : name == "window"                   ? py::make_tuple(1, 1000)
+                           : name == "sweeps"                   ? py::int_(1)
+                           : name == "dt"                       ? py::float_(1.0)
+                           : name == "spikes"                   ? py::bool_(false)
+                           : name == "params" || name == "jobs" ? py::none()
+                                                                : py::object();
+        params.push_back({name, std::move(value)});
+    }
+    return params;
+}
 
 #define ZANDOR_RUN_PARAMETERS                                                      \
     "cell : str, default 'RS'\n"                                                   \
@@ -456,7 +473,7 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     "------\n"                                                                  \
     "TypeError\n"                                                               \
     "    An argument of the wrong kind (a string for a number, a float for a\n" \
-    "    whole number).\n"                                                      \
+    "    whole number), or a keyword the function does not take.\n"             \
     "ValueError\n"                                                              \
     "    An argument out of range; the reason is zandor-sweep's.\n"             \
     "FloatingPointError\n"                                                      \
@@ -478,7 +495,9 @@ PYBIND11_MODULE(zandor, m)
         "\n"
         "The same C++ core as the zandor-sweep tool, in-process: every function\n"
         "returns what the tool writes as CSV, as a dict of numpy arrays named as\n"
-        "the CSV's columns, bit for bit (float32 where the tool stores singles).\n"
+        "the CSV's columns. The float32 columns (the singles), DataCnt and\n"
+        "run_pattern's I, v and u are the CSV's values bit for bit; times (t_ms)\n"
+        "and the F-I figures are the full doubles the CSV prints as %.9g.\n"
         "Long calls release the GIL and stop at Ctrl-C with KeyboardInterrupt.\n"
         "\n"
         "A bad argument raises TypeError or ValueError with zandor-sweep's reason,\n"
@@ -497,33 +516,39 @@ PYBIND11_MODULE(zandor, m)
         "run_pattern  one of them, step by step\n";
     m.attr("__version__") = ZANDOR_VERSION;
 
-    m.def("cells", &Cells,
-          "cells()\n"
-          "\n"
-          "The cell types of Izhikevich's simple model (2007, chapter 8).\n"
-          "\n"
-          "The table ``zandor-sweep --list-cells`` prints.\n"
-          "\n"
-          "Returns\n"
-          "-------\n"
-          "list of dict\n"
-          "    One dict per cell with the keys ``cell`` (its name), ``description``,\n"
-          "    ``C`` (pF), ``k`` (nS/mV), ``vr``, ``vt``, ``vpeak`` (mV), ``a`` (1/ms),\n"
-          "    ``b`` (nS), ``b_low`` (b at v <= -65 mV: it differs from b where b\n"
-          "    switches, TC and RTN), ``c`` (mV), ``d`` (pA) and ``rules`` (how the\n"
-          "    cell departs from the plain model). Each number is the shortest\n"
-          "    decimal of the single the model stores.\n"
-          "\n"
-          "Examples\n"
-          "--------\n"
-          ">>> [c['cell'] for c in zandor.cells()]\n"
-          "['RS', 'IB', 'CH', 'LTS', 'FS', 'TC', 'RTN']\n");
+    m.def(
+        "cells",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            Bind("cells", {}, args, kwargs);
+            return Cells();
+        },
+        "cells()\n"
+        "\n"
+        "The cell types of Izhikevich's simple model (2007, chapter 8).\n"
+        "\n"
+        "The table ``zandor-sweep --list-cells`` prints.\n"
+        "\n"
+        "Returns\n"
+        "-------\n"
+        "list of dict\n"
+        "    One dict per cell with the keys ``cell`` (its name), ``description``,\n"
+        "    ``C`` (pF), ``k`` (nS/mV), ``vr``, ``vt``, ``vpeak`` (mV), ``a`` (1/ms),\n"
+        "    ``b`` (nS), ``b_low`` (b at v <= -65 mV: it differs from b where b\n"
+        "    switches, TC and RTN), ``c`` (mV), ``d`` (pA) and ``rules`` (how the\n"
+        "    cell departs from the plain model). Each number is the shortest\n"
+        "    decimal of the single the model stores.\n"
+        "\n"
+        "Examples\n"
+        "--------\n"
+        ">>> [c['cell'] for c in zandor.cells()]\n"
+        "['RS', 'IB', 'CH', 'LTS', 'FS', 'TC', 'RTN']\n");
 
     m.def(
         "run",
-        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Run(Args(cell, current, window, sweeps, dt, params)); },
-        ZANDOR_RUN_ARGS,
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const auto v = Bind("run", Params({"cell", "current", "window", "sweeps", "dt", "params"}), args, kwargs);
+            return Run(Args(v[0], v[1], v[2], v[3], v[4], v[5]));
+        },
         "run(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
         "\n"
         "Every cycle of a run, from the cell's start state (v = vr, u = 0).\n"
@@ -555,9 +580,11 @@ PYBIND11_MODULE(zandor, m)
 
     m.def(
         "spikes",
-        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Spikes(Args(cell, current, window, sweeps, dt, params)); },
-        ZANDOR_RUN_ARGS,
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const auto v =
+                Bind("spikes", Params({"cell", "current", "window", "sweeps", "dt", "params"}), args, kwargs);
+            return Spikes(Args(v[0], v[1], v[2], v[3], v[4], v[5]));
+        },
         "spikes(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
         "\n"
         "The spikes of a run, from the cell's start state.\n"
@@ -582,11 +609,11 @@ PYBIND11_MODULE(zandor, m)
 
     m.def(
         "fi",
-        [](py::object currents, py::object cell, py::object jobs, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Fi(currents, Args(cell, py::float_(70.0), window, sweeps, dt, params), jobs); },
-        py::arg("currents"), py::arg("cell") = "RS", py::arg("jobs") = py::none(),
-        py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
-        py::arg("params") = py::none(),
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const auto v =
+                Bind("fi", Params({"currents", "cell", "jobs", "window", "sweeps", "dt", "params"}), args, kwargs);
+            return Fi(v[0], Args(v[1], py::float_(70.0), v[3], v[4], v[5], v[6]), v[2]);
+        },
         "fi(currents, cell='RS', jobs=None, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
         "\n"
         "Firing rate against current: the F-I curve.\n"
@@ -629,12 +656,13 @@ PYBIND11_MODULE(zandor, m)
 
     m.def(
         "grid",
-        [](py::object axes, py::object cell, py::object jobs, py::object current, py::object window, py::object sweeps,
-           py::object dt,
-           py::object params) { return Grid(axes, Args(cell, current, window, sweeps, dt, params), jobs); },
-        py::arg("axes"), py::arg("cell") = "RS", py::arg("jobs") = py::none(), py::arg("current") = py::none(),
-        py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
-        py::arg("params") = py::none(),
+        [](const py::args& args, const py::kwargs& kwargs) {
+            std::vector<TParam> params =
+                Params({"axes", "cell", "jobs", "current", "window", "sweeps", "dt", "params"});
+            params[3].Default = py::none(); // an axis may set the current
+            const auto v = Bind("grid", params, args, kwargs);
+            return Grid(v[0], Args(v[1], v[3], v[4], v[5], v[6], v[7]), v[2]);
+        },
         "grid(axes, cell='RS', jobs=None, current=None, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
         "\n"
         "F-I statistics over a grid of the current and the cell's parameters.\n"
@@ -672,34 +700,41 @@ PYBIND11_MODULE(zandor, m)
         ">>> g['rate_hz'].reshape(5, 3)\n"
         "array([...])\n");
 
-    m.def("patterns", &PatternTable,
-          "patterns()\n"
-          "\n"
-          "The 20 firing patterns of Izhikevich's 2004 paper (Figure 1).\n"
-          "\n"
-          "The table ``zandor-sweep --list-features`` prints: each pattern runs the\n"
-          "2003 form of the model, v' = 0.04 v^2 + 5 v + 140 - u + I,\n"
-          "u' = a (b v - u), with its own parameters and stimulus.\n"
-          "\n"
-          "Returns\n"
-          "-------\n"
-          "list of dict\n"
-          "    One dict per pattern with the keys ``letter`` (its panel, 'A' to\n"
-          "    'T'), ``name``, ``a``, ``b``, ``c``, ``d``, ``v0`` (the start\n"
-          "    potential, mV), ``tau`` (its step, ms), ``ms`` (its duration) and\n"
-          "    ``stimulus`` (in words).\n"
-          "\n"
-          "Examples\n"
-          "--------\n"
-          ">>> [p['name'] for p in zandor.patterns()][:2]\n"
-          "['tonic-spiking', 'phasic-spiking']\n");
+    m.def(
+        "patterns",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            Bind("patterns", {}, args, kwargs);
+            return PatternTable();
+        },
+        "patterns()\n"
+        "\n"
+        "The 20 firing patterns of Izhikevich's 2004 paper (Figure 1).\n"
+        "\n"
+        "The table ``zandor-sweep --list-features`` prints: each pattern runs the\n"
+        "2003 form of the model, v' = 0.04 v^2 + 5 v + 140 - u + I,\n"
+        "u' = a (b v - u), with its own parameters and stimulus.\n"
+        "\n"
+        "Returns\n"
+        "-------\n"
+        "list of dict\n"
+        "    One dict per pattern with the keys ``letter`` (its panel, 'A' to\n"
+        "    'T'), ``name``, ``a``, ``b``, ``c``, ``d``, ``v0`` (the start\n"
+        "    potential, mV), ``tau`` (its step, ms), ``ms`` (its duration) and\n"
+        "    ``stimulus`` (in words).\n"
+        "\n"
+        "Examples\n"
+        "--------\n"
+        ">>> [p['name'] for p in zandor.patterns()][:2]\n"
+        "['tonic-spiking', 'phasic-spiking']\n");
 
     m.def(
         "run_pattern",
-        [](py::object name, py::object dt, py::object params, py::object spikes) {
-            return RunPatternArrays(name, dt, params, PyObject_IsTrue(spikes.ptr()) == 1);
+        [](const py::args& args, const py::kwargs& kwargs) {
+            std::vector<TParam> params = Params({"name", "dt", "params", "spikes"});
+            params[1].Default = py::none(); // the pattern's own step
+            const auto v = Bind("run_pattern", params, args, kwargs);
+            return RunPatternArrays(v[0], v[1], v[2], PyObject_IsTrue(v[3].ptr()) == 1);
         },
-        py::arg("name"), py::arg("dt") = py::none(), py::arg("params") = py::none(), py::arg("spikes") = false,
         "run_pattern(name, dt=None, params=None, spikes=False)\n"
         "\n"
         "One of the 2004 paper's firing patterns, step by step.\n"

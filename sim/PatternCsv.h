@@ -8,6 +8,6 @@
 #include "sim/CsvWriter.h"
 #include "sim/Patterns.h"
 
-// With kept, the steps are also left there.
-int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, TCsvWriter& w,
-                    std::string& message, std::vector<TPatternStep>* kept = nullptr);
+// After the header when asked; with kept, the steps are also left there.
+int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, bool header,
+                    TCsvWriter& w, std::string& message, std::vector<TPatternStep>* kept = nullptr);

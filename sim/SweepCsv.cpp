@@ -26,11 +26,12 @@ int WriteError(const TCsvWriter& w, std::string& message)
 
 } // namespace
 
-int WriteRunCsv(const TRunSettings& run, TRunRows rows, TCsvWriter& w, std::string& message,
+int WriteRunCsv(const TRunSettings& run, TRunRows rows, bool header, TCsvWriter& w, std::string& message,
                 std::vector<TCycleRecord>* lastSweep)
 {
     const bool all = rows == TRunRows::Cycles;
-    w.Text(all ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
+    if (header)
+        w.Text(all ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
     std::vector<TCycleRecord> sweepCycles;
     const TRunEnd end = RunSweeps(run, [&](const TCycleRecord& r, int sweep, long long index) {
         if (all) {

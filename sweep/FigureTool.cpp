@@ -1,10 +1,12 @@
 #include "sweep/FigureTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 
 #include "sim/PatternCsv.h"
+#include "sim/Run.h"
 #include "sim/SweepCsv.h"
 
 namespace {
@@ -21,6 +23,63 @@ int Draw(TFigureDrawer figures, const TFigure& figure, std::ostream& err)
     return error.empty() ? 0 : Fail(err, error, 1);
 }
 
+// The pictures take the run again, thinned, rather than keep every step of
+// it: running is far cheaper than the memory (sweep/Figures.h, TThinner).
+std::vector<TPatternStep> PanelSteps(const TPattern& p, const TPatternParams& params, double tau)
+{
+    TThinner<TPatternStep, 3> thin([](const TPatternStep& s) { return std::array{s.T, s.V, s.I}; });
+    RunPattern(p, params, tau, [&](const TPatternStep& s) {
+        thin.Add(s, s.Spike);
+        return true;
+    });
+    return thin.Take();
+}
+
+// The phase portrait's labels and equilibria take the step whose current
+// strays furthest from the first: found first, kept by the thinning.
+std::vector<TPatternStep> PhaseSteps(const TPattern& p, const TPatternParams& params, double tau)
+{
+    long i = 0, furthest = 0;
+    double base = 0, far = 0;
+    RunPattern(p, params, tau, [&](const TPatternStep& s) {
+        base = i == 0 ? s.I : base;
+        if (std::abs(s.I - base) > far) {
+            far = std::abs(s.I - base);
+            furthest = i;
+        }
+        ++i;
+        return true;
+    });
+    TThinner<TPatternStep, 2> thin([](const TPatternStep& s) { return std::array{s.V, s.U}; });
+    i = 0;
+    RunPattern(p, params, tau, [&](const TPatternStep& s) {
+        thin.Add(s, s.Spike || i++ == furthest);
+        return true;
+    });
+    return thin.Take();
+}
+
+// The last sweep's cycles, thinned; a reset and the cycle before it stay,
+// since the portrait draws the peak at the u that reached it.
+std::vector<TCycleRecord> PhaseCycles(const TRunSettings& run)
+{
+    TThinner<TCycleRecord, 2> thin([](const TCycleRecord& c) { return std::array{double(c.NextV), double(c.NextU)}; });
+    TCycleRecord last{};
+    bool any = false;
+    RunSweeps(run, [&](const TCycleRecord& r, int sweep, long long) {
+        if (sweep == run.Sweeps) {
+            if (any)
+                thin.Add(last, last.Reset || r.Reset);
+            last = r;
+            any = true;
+        }
+        return true;
+    });
+    if (any)
+        thin.Add(last, true);
+    return thin.Take();
+}
+
 int RunAtlas(const TSweepOptions& o, std::ostream& err, TFigureDrawer figures)
 {
     TFigure atlas{TFigureKind::Atlas, o.Pictures.AtlasFile, {}, {}, {}, {}};
@@ -33,20 +92,26 @@ int RunFeature(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFi
 {
     const TPictureOptions& p = o.Pictures;
     const double tau = p.Tau > 0 ? p.Tau : p.Pattern->Tau;
-    const bool drawn = !o.PlotFile.empty() || !p.PhaseFile.empty();
-    std::vector<TPatternStep> steps;
     TCsvWriter w(out, 1 << 18);
     std::string message;
-    if (const int code = WritePatternCsv(*p.Pattern, p.Params, tau, o.Output == TSweepOutput::Spikes, w, message,
-                                         drawn ? &steps : nullptr))
+    if (const int code =
+            WritePatternCsv(*p.Pattern, p.Params, tau, o.Output == TSweepOutput::Spikes, !o.NoHeader, w, message))
         return Fail(err, message, code);
     if (!o.PlotFile.empty()) {
-        TFigure panel{TFigureKind::Panel, o.PlotFile, {PatternPanel(*p.Pattern, steps)}, {}, {}, {}};
+        TFigure panel{
+            TFigureKind::Panel, o.PlotFile, {PatternPanel(*p.Pattern, PanelSteps(*p.Pattern, p.Params, tau))}, {}, {},
+            {}};
         if (const int code = Draw(figures, panel, err))
             return code;
     }
     if (!p.PhaseFile.empty())
-        return Draw(figures, {TFigureKind::Phase, p.PhaseFile, {}, PatternPhase(*p.Pattern, p.Params, steps), {}, {}},
+        return Draw(figures,
+                    {TFigureKind::Phase,
+                     p.PhaseFile,
+                     {},
+                     PatternPhase(*p.Pattern, p.Params, PhaseSteps(*p.Pattern, p.Params, tau)),
+                     {},
+                     {}},
                     err);
     return 0;
 }
@@ -54,16 +119,18 @@ int RunFeature(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFi
 int RunCellPhase(const TSweepOptions& o, std::ostream& out, std::ostream& err, TSweepPlotter plotter,
                  TFigureDrawer figures)
 {
-    TSweepPlot plot{o.PlotFile, o.Cell, o.Params, o.Current, o.Dt, o.WindowMin, o.WindowMax, {}};
-    if (const int code = WriteSweepCsv(o, out, err, &plot))
-        return code;
-    if (!o.PlotFile.empty())
-        if (const std::string error = plotter(plot); !error.empty())
-            return Fail(err, error, 1);
+    {
+        TSweepPlot plot{o.PlotFile, o.Cell, o.Params, o.Current, o.Dt, o.WindowMin, o.WindowMax, {}};
+        if (const int code = WriteSweepCsv(o, out, err, o.PlotFile.empty() ? nullptr : &plot))
+            return code;
+        if (!o.PlotFile.empty())
+            if (const std::string error = plotter(plot); !error.empty())
+                return Fail(err, error, 1);
+    }
     TFigure phase{TFigureKind::Phase,
                   o.Pictures.PhaseFile,
                   {},
-                  CellPhase(*o.Cell, o.Params, o.FixedB, o.Current, plot.Cycles),
+                  CellPhase(*o.Cell, o.Params, o.FixedB, o.Current, PhaseCycles(o)),
                   {},
                   {}};
     return Draw(figures, phase, err);
@@ -92,6 +159,8 @@ int RunFiCurves(const TSweepOptions& o, std::ostream& out, std::ostream& err, TF
         for (const TFiRow& row : rows)
             if (row.OnMs > 0)
                 curve.Points.push_back({row.Current, row.RateHz()});
+        if (curve.Points.empty())
+            curve.Label = NeverStimulatedLabel(curve.Label);
         plot.Fi.Curves.push_back(std::move(curve));
     }
     if (!w.Flush())
@@ -101,6 +170,8 @@ int RunFiCurves(const TSweepOptions& o, std::ostream& out, std::ostream& err, TF
     char title[64];
     std::snprintf(title, sizeof title, "F-I curve%s, step %g ms", several ? "s" : "", double(o.Dt));
     plot.Fi.Title = title;
+    plot.Fi.IFrom = o.Fi.Current(0);
+    plot.Fi.ITo = o.Fi.Current(std::max(o.Fi.Count - 1, 0L));
     FitFiRanges(plot.Fi);
     return Draw(figures, plot, err);
 }
@@ -127,11 +198,20 @@ int RunGrid(const TSweepOptions& o, std::ostream& out, std::ostream& err, TFigur
     for (const TFiRow& row : rows)
         rates.push_back(row.OnMs > 0 ? row.RateHz() : std::nan(""));
     const TGridAxis &x = o.Grid.Axes[0], &y = o.Grid.Axes[1];
-    const auto title = [](const TGridAxis& a) { return a.Name == "current" ? std::string("current (pA)") : a.Name; };
+    const bool pattern = p.Pattern != nullptr;
     TFigure heat{TFigureKind::Heat, o.PlotFile, {}, {}, {}, {}};
-    heat.Heat = GridHeat({title(x), title(y)}, x.From, x.Step, x.Count, y.From, y.Step, y.Count, rates);
-    heat.Heat.Title =
-        (p.Pattern != nullptr ? PatternTitle(*p.Pattern) : std::string(o.Cell->Name)) + ": " + heat.Heat.Title;
+    heat.Heat = GridHeat({GridAxisTitle(x.Name, pattern), GridAxisTitle(y.Name, pattern)}, x.From, x.Step, x.Count,
+                         y.From, y.Step, y.Count, rates);
+    // What the axes leave fixed: the current (a pattern brings its own) and the step.
+    char fixed[96];
+    if (pattern)
+        std::snprintf(fixed, sizeof fixed, ", step %g ms", p.Tau > 0 ? p.Tau : p.Pattern->Tau);
+    else if (x.Name == "current" || y.Name == "current")
+        std::snprintf(fixed, sizeof fixed, ", step %g ms", double(o.Dt));
+    else
+        std::snprintf(fixed, sizeof fixed, " at %g pA, step %g ms", double(o.Current), double(o.Dt));
+    heat.Heat.Title = (pattern ? PatternTitle(*p.Pattern) : std::string(o.Cell->Name)) + ": rate over " + x.Name
+                      + " and " + y.Name + fixed;
     return Draw(figures, heat, err);
 }
 

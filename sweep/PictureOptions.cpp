@@ -37,7 +37,7 @@ std::string PictureConflicts(const TSweepOptions& o, bool cellOrCurrent)
 {
     const TPictureOptions& p = o.Pictures;
     const bool cellRun = cellOrCurrent || o.WindowMin != 1 || o.WindowMax != 1000 || o.Sweeps != 1;
-    if (!p.AtlasFile.empty() && p.OptionsGiven > 1)
+    if (!p.AtlasFile.empty() && p.OptionsGiven > 0)
         return "zandor-sweep: --atlas draws the 20 patterns as they are; it takes no other option";
     if (p.Pattern != nullptr && (cellRun || o.Output == TSweepOutput::Fi))
         return "zandor-sweep: --feature runs the pattern's own stimulus; not with --cell, --current, --window, "

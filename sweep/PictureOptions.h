@@ -19,7 +19,7 @@ struct TPictureOptions {
     std::string AtlasFile, PhaseFile;
     std::vector<const TCellType*> Cells; // every --cell, in order
     std::vector<TCellParams> CellParams; // each with --param applied
-    int OptionsGiven = 0;
+    int OptionsGiven = 0;                // besides --atlas and --help
 
     bool Wanted() const { return !AtlasFile.empty() || !PhaseFile.empty(); }
 };

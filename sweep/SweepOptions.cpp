@@ -141,6 +141,25 @@ std::string WholeIn(int id, std::string_view text, std::string (*check)(long lon
     return {};
 }
 
+// FROM, TO and STEP as numbers; a text that is no number at all leaves the
+// form to be named, one that is a number but not a finite one is named as
+// --current names it ("FROM: not a finite number").
+std::string ParseRange(std::string_view fromText, std::string_view toText, std::string_view stepText, double& from,
+                       double& to, double& step)
+{
+    const std::string_view texts[3] = {fromText, toText, stepText};
+    double* values[3] = {&from, &to, &step};
+    const char* names[3] = {"FROM", "TO", "STEP"};
+    std::string why[3];
+    for (int i = 0; i < 3; ++i)
+        if ((why[i] = ParseNumber(texts[i], *values[i])) == "not a number")
+            return why[i];
+    for (int i = 0; i < 3; ++i)
+        if (!why[i].empty())
+            return std::string(names[i]) + ": " + why[i];
+    return {};
+}
+
 class TParser {
 public:
     explicit TParser(TSweepOptions& o) : O(o) {}
@@ -149,7 +168,7 @@ public:
 
 private:
     TSweepOptions& O;
-    std::string CurrentText;
+    std::string CurrentText, DtText;
     std::vector<std::string> ParamTexts;
     std::vector<std::string> GridTexts;
     bool ShardGiven = false;
@@ -173,7 +192,8 @@ private:
 
 std::string TParser::Option(int id, std::string_view value)
 {
-    ++O.Pictures.OptionsGiven;
+    if (id != optAtlas && id != optHelp)
+        ++O.Pictures.OptionsGiven;
     switch (id) {
     case optListFeatures: O.Pictures.ListFeatures = true; return {};
     case optHelp: O.Help = true; return {};
@@ -226,7 +246,7 @@ std::string TParser::CheckCurrent(int id, std::string_view text, float value) co
     if (!O.Extended) {
         if (!(double(value) >= double(SliderFrom) && double(value) <= double(SliderTo)))
             return Bad(id, text,
-                       "outside 1e-06 to 70 pA (any of --cell, --dt, --param, --spikes, --fi or --plot "
+                       "outside 1e-06 to 70 pA, the window's slider (any option but --window, --sweeps and --jobs "
                        "opens -1000 to 10000)");
         return {};
     }
@@ -270,6 +290,7 @@ std::string TParser::Dt(std::string_view text)
     if (std::string why = CheckDt(value, O.Dt); !why.empty())
         return Bad(optDt, text, why);
     O.Pictures.Tau = value;
+    DtText = text;
     return {};
 }
 
@@ -277,10 +298,12 @@ std::string TParser::Fi(std::string_view text)
 {
     const auto c1 = text.find(':'), c2 = c1 == text.npos ? text.npos : text.find(':', c1 + 1);
     double from, to, step;
-    if (c2 == text.npos || !ParseNumber(text.substr(0, c1), from).empty()
-        || !ParseNumber(text.substr(c1 + 1, c2 - c1 - 1), to).empty()
-        || !ParseNumber(text.substr(c2 + 1), step).empty())
+    if (c2 == text.npos)
         return Bad(optFi, text, "expected FROM:TO:STEP in pA");
+    if (std::string why =
+            ParseRange(text.substr(0, c1), text.substr(c1 + 1, c2 - c1 - 1), text.substr(c2 + 1), from, to, step);
+        !why.empty())
+        return Bad(optFi, text, why == "not a number" ? "expected FROM:TO:STEP in pA" : why);
     if (std::string why = CheckFiRange(from, to, step, O.Fi); !why.empty())
         return Bad(optFi, text, why);
     O.Output = TSweepOutput::Fi;
@@ -310,10 +333,12 @@ std::string TParser::Grid(std::string_view text)
     const std::string_view name = text.substr(0, eq), range = eq == text.npos ? "" : text.substr(eq + 1);
     const auto c1 = range.find(':'), c2 = c1 == range.npos ? range.npos : range.find(':', c1 + 1);
     double from, to, step;
-    if (eq == text.npos || c2 == range.npos || !ParseNumber(range.substr(0, c1), from).empty()
-        || !ParseNumber(range.substr(c1 + 1, c2 - c1 - 1), to).empty()
-        || !ParseNumber(range.substr(c2 + 1), step).empty())
+    if (eq == text.npos || c2 == range.npos)
         return Bad(optGrid, text, "expected NAME=FROM:TO:STEP");
+    if (std::string why =
+            ParseRange(range.substr(0, c1), range.substr(c1 + 1, c2 - c1 - 1), range.substr(c2 + 1), from, to, step);
+        !why.empty())
+        return Bad(optGrid, text, why == "not a number" ? "expected NAME=FROM:TO:STEP" : why);
     TGridAxis axis;
     if (std::string why = CheckGridAxis(name, from, to, step, O.Grid, axis); !why.empty())
         return Bad(optGrid, text, why);
@@ -363,26 +388,52 @@ std::string TParser::Shard(std::string_view text)
 
 // A Slurm array task's place: its id counted from the array's first id, in
 // steps of the array's step (1 unless set), among SLURM_ARRAY_TASK_COUNT.
+// A task run again alone (sbatch --array=7) sees an array of that one task:
+// its place in the grid cannot be told from Slurm's variables.
 std::string TParser::SlurmShard()
 {
-    long long values[4] = {0, 0, 0, 1};
-    const char* names[4] = {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT",
-                            "SLURM_ARRAY_TASK_STEP"};
-    for (int i = 0; i < 4; ++i) {
-        const char* text = std::getenv(names[i]);
-        if (text == nullptr && i == 3)
-            break;
+    struct TVar {
+        const char* Name;
+        long long Least;
+        bool Optional;
+        long long Value = 0;
+        bool Given = false;
+    } vars[] = {{"SLURM_ARRAY_TASK_ID", 0, false},
+                {"SLURM_ARRAY_TASK_MIN", 0, false},
+                {"SLURM_ARRAY_TASK_COUNT", 1, false},
+                {"SLURM_ARRAY_TASK_STEP", 1, true, 1},
+                {"SLURM_ARRAY_TASK_MAX", 0, true}};
+    const std::string lead = "zandor-sweep: --shard slurm: ";
+    for (TVar& var : vars) {
+        const char* text = std::getenv(var.Name);
+        if (text == nullptr && var.Optional)
+            continue;
         if (text == nullptr)
-            return "zandor-sweep: --shard slurm: " + std::string(names[i])
-                   + " is not set (run it as a task of a Slurm job array, sbatch --array)";
-        if (ParseWhole(std::string_view(text), values[i]) != std::errc() || values[i] < 0)
-            return "zandor-sweep: --shard slurm: " + std::string(names[i]) + " is " + Quote(text)
-                   + ", not a whole number";
+            return lead + var.Name + " is not set (run it as a task of a Slurm job array, sbatch --array)";
+        const std::string is = lead + var.Name + " is " + Quote(text) + ", ";
+        const std::errc ec = ParseWhole(std::string_view(text), var.Value);
+        if (ec == std::errc::result_out_of_range)
+            return is + "out of range";
+        if (ec != std::errc())
+            return is + "not a whole number";
+        if (var.Value < var.Least)
+            return is + "below " + std::to_string(var.Least);
+        var.Given = true;
     }
-    const auto [id, min, count, step] = values;
-    if (step < 1 || id < min || (id - min) % step != 0 || (id - min) / step >= count || count > MaxShards)
-        return "zandor-sweep: --shard slurm: task " + std::to_string(id) + " is not one of " + std::to_string(count)
-               + " tasks from " + std::to_string(min) + " in steps of " + std::to_string(step);
+    const long long id = vars[0].Value, min = vars[1].Value, count = vars[2].Value, step = vars[3].Value;
+    if (count > MaxShards)
+        return lead + "SLURM_ARRAY_TASK_COUNT is " + std::to_string(count) + ", more than " + std::to_string(MaxShards)
+               + " tasks";
+    if (vars[4].Given && (vars[4].Value < min || (vars[4].Value - min) / step + 1 != count))
+        return lead + "the array's " + std::to_string(count) + " tasks do not fill " + std::to_string(min) + " to "
+               + std::to_string(vars[4].Value) + " in steps of " + std::to_string(step)
+               + " (a list of ids, or tasks run again); give --shard K/N";
+    if (count == 1)
+        return lead + "an array of one task cannot tell its place in the grid (a task run again alone looks "
+                      "the same); give --shard K/N, such as --shard \"$SLURM_ARRAY_TASK_ID/N\"";
+    if (id < min || (id - min) % step != 0 || (id - min) / step >= count)
+        return lead + "task " + std::to_string(id) + " is not one of " + std::to_string(count) + " tasks from "
+               + std::to_string(min) + " in steps of " + std::to_string(step);
     O.Shard = {(id - min) / step + 1, count};
     ShardGiven = true;
     return {};
@@ -406,6 +457,12 @@ std::string TParser::Finish()
     if (!CurrentText.empty())
         if (std::string error = CheckCurrent(optCurrent, CurrentText, O.Current); !error.empty())
             return error;
+    if (!DtText.empty()) {
+        const std::string why = O.Pictures.Pattern != nullptr ? CheckPatternLength(*O.Pictures.Pattern, O.Pictures.Tau)
+                                                              : CheckRunLength(O.Dt, O.Sweeps);
+        if (!why.empty())
+            return Bad(optDt, DtText, why);
+    }
     if (!O.Grid.Axes.empty()) {
         if (O.Fi.Count > 0 || SpikesGiven)
             return "zandor-sweep: --grid runs its own points; it does not go with --fi or --spikes";
@@ -452,26 +509,37 @@ std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOption
     optind = 0;
     opterr = 0;
     const int argc = int(argv.size() - 1);
+    // The first complaint is the one reported, but the words after it are
+    // still read: --help anywhere wins over any of them.
+    std::string error;
     for (;;) {
         const int id = getopt_long(argc, argv.data(), "+:h", LongOptions, nullptr);
         if (id == -1)
             break;
-        if (id == ':')
-            return "zandor-sweep: " + OptionName(optopt) + " needs a value";
-        if (id == '?') {
+        std::string complaint;
+        if (id == ':') {
+            complaint = "zandor-sweep: " + OptionName(optopt) + " needs a value";
+        } else if (id == '?') {
             // getopt names an unknown long option by 0, an unknown short one
             // by its letter, and a known long option given a value by its id.
             // optind may still point past the previous word inside a cluster
             // of short options, so the word itself decides nothing.
             if (optopt == 0)
-                return "zandor-sweep: unknown option " + Quote(argv[optind - 1]) + " (see --help)";
-            if (optopt >= optCurrent || optopt == optHelp)
-                return "zandor-sweep: " + OptionName(optopt) + " takes no value";
-            return "zandor-sweep: unknown option " + Quote(std::string{'-', char(optopt)}) + " (see --help)";
+                complaint = "zandor-sweep: unknown option " + Quote(argv[optind - 1]) + " (see --help)";
+            else if (optopt >= optCurrent || optopt == optHelp)
+                complaint = "zandor-sweep: " + OptionName(optopt) + " takes no value";
+            else
+                complaint = "zandor-sweep: unknown option " + Quote(std::string{'-', char(optopt)}) + " (see --help)";
+        } else {
+            complaint = parser.Option(id, optarg != nullptr ? optarg : "");
         }
-        if (std::string error = parser.Option(id, optarg != nullptr ? optarg : ""); !error.empty())
-            return error;
+        if (error.empty())
+            error = complaint;
     }
+    if (options.Help)
+        return {};
+    if (!error.empty())
+        return error;
     if (optind < argc)
         return "zandor-sweep: unexpected argument " + Quote(argv[optind]) + " (see --help)";
     return parser.Finish();

@@ -49,15 +49,17 @@ std::string SweepUsage()
            "cycle, or per spike (--spikes), or per current (--fi).\n"
            "\n"
            "  --current PA        current inside the stimulus window (default 70); 1e-06 to 70,\n"
-           "                      the window's slider, unless --cell, --param, --dt, --spikes,\n"
-           "                      --fi or --plot is given: then -1000 to 10000\n"
+           "                      the window's slider, with no options but --window, --sweeps\n"
+           "                      and --jobs; with any other (--cell, --phase, --no-header ...)\n"
+           "                      -1000 to 10000\n"
            "  --window MIN,MAX    stimulus window in ms, 1 <= MIN <= MAX <= 1000 (default 1,1000);\n"
            "                      outside it the current is 1 pA\n"
            "  --sweeps N          number of sweeps, 1 to 1000 (default 1)\n"
            "  --cell NAME         cell type (default RS, the window's cell); see the table below\n"
            "  --param NAME=VALUE  override C, k, vr, vt, vpeak, a, b, c or d (repeatable);\n"
            "                      b on TC or RTN replaces the switched b by a constant\n"
-           "  --dt MS             step, 0 < MS <= 1 (default 1); a sweep has 1000/MS + 2 cycles\n"
+           "  --dt MS             step, 0 < MS <= 1 (default 1); a sweep has 1000/MS + 2 cycles,\n"
+           "                      a run (all sweeps, or a pattern's steps) at most 1e+11\n"
            "  --spikes            one row per spike: sweep,t_ms (t from the start of the run)\n"
            "  --fi FROM:TO:STEP   one row per current: current_pA,spikes,rate_hz,\n"
            "                      first_spike_ms,mean_isi_ms,cv_isi (spikes inside the window)\n"
@@ -68,7 +70,8 @@ std::string SweepUsage()
            "                      --feature, over the pattern's a, b, c, d\n"
            "  --shard K/N         only the K-th of N contiguous slices of the --grid or --fi\n"
            "                      points; the header only in the first (K/N or slurm: from\n"
-           "                      SLURM_ARRAY_TASK_ID, _MIN, _COUNT and _STEP)\n"
+           "                      SLURM_ARRAY_TASK_ID, _MIN, _COUNT, _STEP and _MAX; an array\n"
+           "                      of one task, as a task run again alone, needs K/N)\n"
            "  --no-header         no header row\n"
            "  --grid ... --plot FILE   with two axes: the rate as a heat map with a colour bar\n"
            "  --jobs N            points simulated in parallel for --fi and --grid (default:\n"
@@ -91,6 +94,10 @@ std::string SweepUsage()
            "  -h, --help          show this text and exit\n"
            "  --version           show the version and exit\n"
            "\n"
+           "A repeated option takes its last value, except --cell, --param and --grid, which\n"
+           "add up; --help wins over any other option. Cell and pattern names match in any\n"
+           "case.\n"
+           "\n"
            "Cells (C pF, k nS/mV, potentials mV, a 1/ms, b nS, d pA; start v = vr, u = 0):\n" +
            CellListing() +
            "\n"
@@ -108,8 +115,8 @@ int WriteSweepCsv(const TSweepOptions& options, std::ostream& out, std::ostream&
         : options.Output == TSweepOutput::Fi
             ? WriteFiCsv(options, options.Fi, options.Shard, !options.NoHeader && options.Shard.K == 1, options.Jobs, w,
                          message)
-            : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles, w,
-                          message, plot != nullptr ? &plot->Cycles : nullptr);
+            : WriteRunCsv(options, options.Output == TSweepOutput::Spikes ? TRunRows::Spikes : TRunRows::Cycles,
+                          !options.NoHeader, w, message, plot != nullptr ? &plot->Cycles : nullptr);
     return code == 0 ? 0 : Fail(err, message, code);
 }
 

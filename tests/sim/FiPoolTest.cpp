@@ -5,6 +5,7 @@
 
 #include "sim/Fi.h"
 #include "sim/OrderedPool.h"
+#include "tests/sim/Watchdog.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TThreadStarter Refusing(int allowed)
 
 TEST(FiPool, RowsAreTheSameWhateverThreadsCouldBeStarted)
 {
+    const TWatchdog watchdog("FiPool.RowsAreTheSameWhateverThreadsCouldBeStarted");
     const TFiRun one = Curve(1);
     ASSERT_EQ(one.currents.size(), 300u);
     EXPECT_EQ(one.currents[1], -87.0f);
@@ -55,6 +57,7 @@ TEST(FiPool, RowsAreTheSameWhateverThreadsCouldBeStarted)
 
 TEST(FiPool, AStopEndsAChunkInFlight)
 {
+    const TWatchdog watchdog("FiPool.AStopEndsAChunkInFlight");
     TRunSettings run;
     run.Sweeps = 1000;
     std::vector<TFiRow> rows;
@@ -67,6 +70,7 @@ TEST(FiPool, AStopEndsAChunkInFlight)
 // sees the stop (none runs on to its end), and no new chunk starts.
 TEST(FiPool, ARefusedRowStopsEveryWorkerAtOnce)
 {
+    const TWatchdog watchdog("FiPool.ARefusedRowStopsEveryWorkerAtOnce");
     std::atomic<int> started{0}, sawStop{0}, ranOut{0};
     TOrderedPool<int> pool(1000, 1, 2);
     const bool done = pool.Run(
@@ -89,6 +93,7 @@ TEST(FiPool, ARefusedRowStopsEveryWorkerAtOnce)
 
 TEST(FiPool, KeepGoingCancelsAWaitingRun)
 {
+    const TWatchdog watchdog("FiPool.KeepGoingCancelsAWaitingRun");
     TOrderedPool<int> pool(10, 1, 1);
     int asked = 0;
     const bool done = pool.Run(
@@ -99,6 +104,41 @@ TEST(FiPool, KeepGoingCancelsAWaitingRun)
         [](int) { return true; }, [&] { return ++asked < 3; });
     EXPECT_FALSE(done);
     EXPECT_EQ(asked, 3);
+}
+
+// With one fast worker every chunk is ready before the writer asks for it,
+// so no wait ever times out: keepGoing must still be asked, on the clock,
+// while rows are written. The writer is the slow side here (1 ms a row,
+// 2000 rows); a pool that never asks runs all of them and returns true.
+TEST(FiPool, KeepGoingIsAskedOnAClockWhenChunksAreAlwaysReady)
+{
+    const struct {
+        const char* name;
+        int jobs;
+        TThreadStarter start;
+    } cases[] = {
+        {"one worker", 1, StartThread},
+        {"two workers", 2, StartThread},
+        {"no worker: the caller computes", 4, Refusing(0)},
+    };
+    for (const auto& c : cases) {
+        TOrderedPool<int> pool(2000, 8, c.jobs);
+        int asked = 0, written = 0;
+        const bool done = pool.Run(
+            [](long long first, long long count, std::vector<int>& rows, const std::atomic<bool>&) {
+                for (long long i = first; i < first + count; ++i)
+                    rows.push_back(int(i));
+            },
+            [&](int) {
+                ++written;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return true;
+            },
+            [&] { return ++asked < 3; }, c.start);
+        EXPECT_FALSE(done) << c.name;
+        EXPECT_EQ(asked, 3) << c.name;
+        EXPECT_LT(written, 2000) << c.name;
+    }
 }
 
 } // namespace
