@@ -26,7 +26,7 @@ const std::vector<TOptionRow> Table = {
     {"cells",     "FILE",   "CSV",                      "",        "cells from a CSV file: a,b,c,d and optional v0,u0,sigma,current"},
     {"edges",     "FILE",   "CSV",                      "",        "synapses from a CSV file: pre,post,weight and optional delay_ms (needs --cells)"},
     {"out",       "FILE.h5","",                         "",        "write HDF5 to FILE.h5 instead of CSV to standard output"},
-    {"raster",    "FILE",   ".png, .svg or .pdf; --duration up to 10000000", "", "also draw the run: raster, population rate per ms, its spectrum with the alpha and gamma bands"},
+    {"raster",    "FILE",   ".png, .svg or .pdf; --duration up to 10000000", "", "also draw the raster, the rate per ms and its spectrum with the alpha and gamma bands"},
     {"record",    "LIST",   "v, u or v,u",              "",        "also store these variables of the --of neurons, every ms (needs --out)"},
     {"of",        "LIST",   "neuron numbers",           "",        "the neurons --record stores, comma-separated, at most 1000"},
     {"no-header", nullptr,  "",                         "",        "no t_ms,neuron header row"},

@@ -35,7 +35,7 @@ check_tree() {
   local root=$1 f
   check_tools_tree "$root"
   local files=(
-    bin/Zandor libexec/zandor/zandor-sweep-plot
+    bin/Zandor libexec/zandor/zandor-sweep-plot libexec/zandor/zandor-net-plot
     "share/applications/$ID.desktop"
     "share/metainfo/$ID.metainfo.xml"
     "share/icons/hicolor/scalable/apps/$ID.svg"
