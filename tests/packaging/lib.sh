@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # without Qt.
 check_tools_tree() {
   local root=$1 f out page
-  local files=(bin/zandor-sweep share/doc/zandor-tools/copyright share/doc/zandor-tools/changelog.gz)
+  local files=(bin/zandor-sweep bin/zandor-net share/doc/zandor-tools/copyright share/doc/zandor-tools/changelog.gz)
   for page in "$SRC"/docs/man/zandor-*.1; do files+=("share/man/man1/$(basename "$page").gz"); done
   for f in "${files[@]}"; do
     [ -e "$root/$f" ] || fail "$root/$f is missing"
@@ -67,6 +67,9 @@ check_programs() {
   file "$root/../plot-check.png" | grep -q "PNG image data" || fail "zandor-sweep --plot wrote no PNG"
   "$root/bin/zandor-sweep" --atlas "$root/../atlas-check.svg" || fail "zandor-sweep --atlas exited with $?"
   grep -q "(T) inhibition induced bursting" "$root/../atlas-check.svg" || fail "zandor-sweep --atlas wrote no atlas"
-  rm -f "$root/../plot-check.png" "$root/../atlas-check.svg"
-  echo "ok   $root: Zandor --version: $(env -u DISPLAY "$root/bin/Zandor" --version), zandor-sweep runs and draws"
+  "$root/bin/zandor-net" --duration 100 --raster "$root/../raster-check.png" >/dev/null \
+    || fail "zandor-net --raster exited with $?"
+  file "$root/../raster-check.png" | grep -q "PNG image data" || fail "zandor-net --raster wrote no PNG"
+  rm -f "$root/../plot-check.png" "$root/../atlas-check.svg" "$root/../raster-check.png"
+  echo "ok   $root: Zandor --version: $(env -u DISPLAY "$root/bin/Zandor" --version), zandor-sweep and zandor-net run and draw"
 }
