@@ -19,8 +19,8 @@ set(ZANDOR_HOMEPAGE "https://github.com/zandor/zandor" CACHE STRING "Project hom
 install(TARGETS zandor-sweep zandor-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 if(ZANDOR_WITH_GUI)
   install(TARGETS Zandor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # zandor-sweep finds it there when asked for a picture.
-  install(TARGETS zandor-sweep-plot RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zandor)
+  # zandor-sweep and zandor-net find them there when asked for a picture.
+  install(TARGETS zandor-sweep-plot zandor-net-plot RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zandor)
 
   install(FILES ${_zandor_data}/${ZANDOR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 16 32 48 64 128 256)

@@ -9,6 +9,7 @@
 #include "net/Engine.h"
 #include "nettool/Options.h"
 #include "nettool/Output.h"
+#include "nettool/PictureHelper.h"
 #include "nettool/Tables.h"
 
 namespace {
@@ -43,8 +44,9 @@ std::string NetErrorText(const net::TNetError& e, const TNetOptions& o)
 // run is past a second.
 class TToolSink : public net::TStepSink {
 public:
-    TToolSink(TSpikeWriter& writer, std::FILE* err, bool progress, std::uint64_t steps, std::uint64_t neurons)
-        : Writer(writer), Err(err), Progress(progress), Steps(steps), Neurons(neurons)
+    TToolSink(TSpikeWriter& writer, std::FILE* err, bool progress, std::uint64_t steps, std::uint64_t neurons,
+              net::TRasterCollector* raster)
+        : Writer(writer), Err(err), Progress(progress), Steps(steps), Neurons(neurons), Raster(raster)
     {}
     bool Step(std::uint64_t step, std::span<const std::uint32_t> spikes, std::span<const double> v,
               std::span<const double> u) override
@@ -52,6 +54,8 @@ public:
         Count += spikes.size();
         if (Interrupted || !Writer.Add(step, spikes, v, u))
             return false;
+        if (Raster)
+            Raster->Add(step, spikes);
         if (Progress && (step & 63) == 0) {
             const auto now = std::chrono::steady_clock::now();
             const double elapsed = std::chrono::duration<double>(now - Start).count();
@@ -77,9 +81,21 @@ private:
     std::FILE* Err;
     bool Progress;
     std::uint64_t Steps, Neurons, Count = 0;
+    net::TRasterCollector* Raster;
     std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now(), Last = Start;
     bool Shown = false;
 };
+
+std::string RasterCaption(const TNetOptions& o, const std::string& model, const net::TNetwork& network)
+{
+    std::string what = model == "files" ? o.Cells : model;
+    what += ", " + std::to_string(network.Cells.Size()) + " neurons";
+    if (model == "random")
+        what += " x " + std::to_string(o.InDegree) + " synapses";
+    if (model != "files" || network.Noisy)
+        what += ", seed " + std::to_string(o.Seed);
+    return what;
+}
 
 } // namespace
 
@@ -91,7 +107,7 @@ void StopNetToolOnSignals()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, const TRasterDrawer& raster)
 {
     TNetOptions o;
     if (const std::string why = ParseNetOptions(args, o); !why.empty()) {
@@ -102,6 +118,8 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         const std::string text = o.Help ? NetHelp() : "zandor-net (Zandor) " ZANDOR_VERSION "\n";
         return std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0 ? 1 : 0;
     }
+    if (!o.Raster.empty() && !raster.Draw)
+        return ExecNetPictureTool(args, err);
 
     net::TNetwork network;
     net::TNetError built;
@@ -160,7 +178,11 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     settings.Steps = o.Duration;
     settings.Jobs = o.Jobs;
     settings.Record = o.Of;
-    TToolSink sink(*writer, err, o.Progress && isatty(fileno(err)), o.Duration, network.Cells.Size());
+    std::unique_ptr<net::TRasterCollector> collector;
+    if (!o.Raster.empty())
+        collector = std::make_unique<net::TRasterCollector>(o.Duration, network.Cells.Size(), raster.Cols, raster.Rows);
+    TToolSink sink(*writer, err, o.Progress && isatty(fileno(err)), o.Duration, network.Cells.Size(),
+                   collector.get());
     const std::uint64_t done = net::Simulate(network, settings, sink);
     sink.EndLine();
     if (Interrupted) {
@@ -172,6 +194,13 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         writer->Abandon();
         std::fprintf(err, "zandor-net: %s\n", writer->Error().c_str());
         return 1;
+    }
+    if (collector) {
+        const std::string why = raster.Draw(o.Raster, RasterCaption(o, model, network), *collector);
+        if (!why.empty()) {
+            std::fprintf(err, "%s\n", why.c_str());
+            return 1;
+        }
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "net/Network.h"
+#include "net/Rhythm.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const std::vector<TOptionRow> Table = {
     {"cells",     "FILE",   "CSV",                      "",        "cells from a CSV file: a,b,c,d and optional v0,u0,sigma,current"},
     {"edges",     "FILE",   "CSV",                      "",        "synapses from a CSV file: pre,post,weight and optional delay_ms (needs --cells)"},
     {"out",       "FILE.h5","",                         "",        "write HDF5 to FILE.h5 instead of CSV to standard output"},
+    {"raster",    "FILE",   ".png, .svg or .pdf; --duration up to 10000000", "", "also draw the raster, the rate per ms and its spectrum with the alpha and gamma bands"},
     {"record",    "LIST",   "v, u or v,u",              "",        "also store these variables of the --of neurons, every ms (needs --out)"},
     {"of",        "LIST",   "neuron numbers",           "",        "the neurons --record stores, comma-separated, at most 1000"},
     {"no-header", nullptr,  "",                         "",        "no t_ms,neuron header row"},
@@ -40,6 +42,11 @@ std::string Quote(const std::string& text)
     for (char ch : text.substr(0, 60))
         q += (unsigned char)ch < 32 ? '?' : ch;
     return "'" + q + (text.size() > 60 ? "...'" : "'");
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 bool ParseWhole(const std::string& text, std::uint64_t from, std::uint64_t to, std::uint64_t& value)
@@ -138,6 +145,10 @@ std::string ParseNetOptions(const std::vector<std::string>& args, TNetOptions& o
             if (!ParseWhole(value, 1, MaxJobs, whole))
                 return said + "outside 1 to 1024";
             o.Jobs = unsigned(whole);
+        } else if (name == "raster") {
+            if (!EndsWith(value, ".png") && !EndsWith(value, ".svg") && !EndsWith(value, ".pdf"))
+                return said + "not a .png, .svg or .pdf file name";
+            o.Raster = value;
         } else if (name == "cells" || name == "edges" || name == "out") {
             if (value.empty())
                 return said + "empty file name";
@@ -203,6 +214,9 @@ std::string ParseNetOptions(const std::vector<std::string>& args, TNetOptions& o
             if (n >= o.Neurons)
                 return "--of: neuron " + std::to_string(n) + " is not below --neurons (" + std::to_string(o.Neurons)
                        + ")";
+    if (!o.Raster.empty() && o.Duration > net::RasterMaxSteps)
+        return "--raster draws runs of up to " + std::to_string(net::RasterMaxSteps) + " ms; --duration is "
+               + std::to_string(o.Duration);
     if (o.Jobs == 0)
         o.Jobs = std::max(1u, std::thread::hardware_concurrency());
     return "";

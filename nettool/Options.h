@@ -20,7 +20,7 @@ struct TNetOptions {
     std::uint64_t Seed = net::DefaultSeed;
     std::uint64_t Duration = net::DefaultDuration;
     unsigned Jobs = 0; // 0: every core
-    std::string Cells, Edges, Out;
+    std::string Cells, Edges, Out, Raster;
     bool RecordV = false, RecordU = false;
     std::vector<std::uint32_t> Of;
     bool NoHeader = false;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Writes docs/gallery/: the atlas of the 20 firing patterns, the phase
 # portraits of RS and of a TC cell's rebound burst, and the seven cells' F-I
-# curves, as PNG. The same machine writes the same bytes each time.
+# curves, and the 2003 network's raster at seed 1, as PNG. The same machine
+# writes the same bytes each time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -x build/sweep/zandor-sweep-plot ] || bash scripts/build.sh
+[ -x build/sweep/zandor-sweep-plot ] && [ -x build/nettool/zandor-net-plot ] || bash scripts/build.sh
 tool=build/sweep/zandor-sweep
 out=docs/gallery
 mkdir -p "$out"
@@ -14,4 +15,5 @@ export QT_QPA_PLATFORM=offscreen
 "$tool" --cell TC --current -600 --window 100,500 --dt 0.25 --phase "$out/phase-tc-rebound.png" >/dev/null
 "$tool" --dt 0.25 --fi 0:500:5 --cell RS --cell IB --cell CH --cell LTS --cell FS --cell TC --cell RTN \
   --plot "$out/fi-cells.png" >/dev/null
+build/nettool/zandor-net --seed 1 --duration 1000 --raster "$out/raster-izh2003.png" >/dev/null
 ls -l "$out"

@@ -15,6 +15,8 @@
 
 namespace {
 
+const char* Program = "zandor-sweep";
+
 // The system's reason for a failed write: Qt's own text where it kept one,
 // else errno's.
 QString WriteReason(const QFileDevice& out)
@@ -27,7 +29,7 @@ QString WriteReason(const QFileDevice& out)
 
 std::string CannotWrite(const std::string& option, const std::string& file, const QString& why)
 {
-    return "zandor-sweep: " + option + ": cannot write '" + file + "': " + why.toStdString();
+    return std::string(Program) + ": " + option + ": cannot write '" + file + "': " + why.toStdString();
 }
 
 bool EndsWith(const std::string& s, const char* end)
@@ -67,11 +69,12 @@ std::string Save(const std::string& option, const std::string& file, const std::
 
 } // namespace
 
-std::unique_ptr<QApplication> EnsurePictureApplication()
+std::unique_ptr<QApplication> EnsurePictureApplication(const char* program)
 {
     static int argc = 1;
     static char name[] = "zandor-sweep";
     static char* argv[] = {name, nullptr};
+    Program = program;
     if (QCoreApplication::instance() != nullptr)
         return nullptr;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -79,7 +82,7 @@ std::unique_ptr<QApplication> EnsurePictureApplication()
     // here; stderr keeps one line per failure.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "zandor-sweep: %s\n", qPrintable(text));
+            std::fprintf(stderr, "%s: %s\n", Program, qPrintable(text));
     });
     return std::make_unique<QApplication>(argc, argv);
 }
@@ -107,7 +110,7 @@ std::string WritePicture(const std::string& option, const std::string& file, QSi
     if (EndsWith(file, ".pdf"))
         return Save(option, file, [&](QIODevice& out) {
             QPdfWriter pdf(&out);
-            pdf.setCreator(QStringLiteral("zandor-sweep"));
+            pdf.setCreator(QString::fromLatin1(Program));
             pdf.setResolution(96);
             // One page the picture's size: 96 pixels to the inch.
             pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));

@@ -35,7 +35,7 @@ check_tree() {
   local root=$1 f
   check_tools_tree "$root"
   local files=(
-    bin/Zandor libexec/zandor/zandor-sweep-plot
+    bin/Zandor libexec/zandor/zandor-sweep-plot libexec/zandor/zandor-net-plot
     "share/applications/$ID.desktop"
     "share/metainfo/$ID.metainfo.xml"
     "share/icons/hicolor/scalable/apps/$ID.svg"
@@ -67,6 +67,9 @@ check_programs() {
   file "$root/../plot-check.png" | grep -q "PNG image data" || fail "zandor-sweep --plot wrote no PNG"
   "$root/bin/zandor-sweep" --atlas "$root/../atlas-check.svg" || fail "zandor-sweep --atlas exited with $?"
   grep -q "(T) inhibition induced bursting" "$root/../atlas-check.svg" || fail "zandor-sweep --atlas wrote no atlas"
-  rm -f "$root/../plot-check.png" "$root/../atlas-check.svg"
-  echo "ok   $root: Zandor --version: $(env -u DISPLAY "$root/bin/Zandor" --version), zandor-sweep runs and draws"
+  "$root/bin/zandor-net" --duration 100 --raster "$root/../raster-check.png" >/dev/null \
+    || fail "zandor-net --raster exited with $?"
+  file "$root/../raster-check.png" | grep -q "PNG image data" || fail "zandor-net --raster wrote no PNG"
+  rm -f "$root/../plot-check.png" "$root/../atlas-check.svg" "$root/../raster-check.png"
+  echo "ok   $root: Zandor --version: $(env -u DISPLAY "$root/bin/Zandor" --version), zandor-sweep and zandor-net run and draw"
 }
