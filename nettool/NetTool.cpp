@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -14,8 +15,16 @@
 namespace {
 
 volatile std::sig_atomic_t Interrupted = 0;
+// Spread over processes, the launcher may kill this one soon after the
+// signal: the partial file goes at once.
+char PartialPath[4096];
 
-void OnSignal(int) { Interrupted = 1; }
+void OnSignal(int)
+{
+    Interrupted = 1;
+    if (PartialPath[0])
+        unlink(PartialPath);
+}
 
 std::string NetErrorText(const net::TNetError& e, const TNetOptions& o)
 {
@@ -49,8 +58,12 @@ public:
               std::span<const double> u) override
     {
         Count += spikes.size();
-        if (Interrupted || !Writer.Add(step, spikes, v, u))
+        if (Interrupted)
             return false;
+        if (!Writer.Add(step, spikes, v, u)) {
+            WriteFailed = true;
+            return false;
+        }
         if (Progress && (step & 63) == 0) {
             const auto now = std::chrono::steady_clock::now();
             const double elapsed = std::chrono::duration<double>(now - Start).count();
@@ -70,6 +83,7 @@ public:
         if (Shown)
             std::fputc('\n', Err);
     }
+    bool WriteFailed = false;
 
 private:
     TSpikeWriter& Writer;
@@ -79,6 +93,22 @@ private:
     std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now(), Last = Start;
     bool Shown = false;
 };
+
+// The other processes' writer: process 0 writes for all.
+class TDiscard : public TSpikeWriter {
+public:
+    bool Add(std::uint64_t, std::span<const std::uint32_t>, std::span<const double>, std::span<const double>) override
+    {
+        return true;
+    }
+    bool Finish() override { return true; }
+    std::string Error() const override { return ""; }
+};
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 } // namespace
 
@@ -90,87 +120,177 @@ void StopNetToolOnSignals()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
+int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, TCluster* cluster)
 {
+    std::unique_ptr<TCluster> one;
+    if (!cluster) {
+        one = OneProcess();
+        cluster = one.get();
+    }
+    const int rank = cluster->Rank(), processes = cluster->Size();
+    const bool speaker = rank == 0;
+    // Every process parses the same arguments to the same verdict: process 0 says it.
     TNetOptions o;
     if (const std::string why = ParseNetOptions(args, o); !why.empty()) {
-        std::fprintf(err, "zandor-net: %s\nTry 'zandor-net --help' for more information.\n", why.c_str());
+        if (speaker)
+            std::fprintf(err, "zandor-net: %s\nTry 'zandor-net --help' for more information.\n", why.c_str());
         return 2;
     }
     if (o.Help || o.Version) {
         const std::string text = o.Help ? NetHelp() : "zandor-net (Zandor) " ZANDOR_VERSION "\n";
-        return std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0 ? 1 : 0;
+        const int status = speaker && (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) ? 1 : 0;
+        return cluster->Broadcast(status);
     }
+    // A failure on any process: every process learns the first, process 0
+    // says it in one line, and all return its status.
+    auto failed = [&](const std::string& mine, int status) {
+        const TFailure f = cluster->FirstFailure(mine, status);
+        if (f && speaker)
+            std::fprintf(err, "zandor-net: %s%s\n",
+                         processes > 1 ? ("process " + std::to_string(f.Process) + ": ").c_str() : "", f.What.c_str());
+        return f ? f.Status : -1;
+    };
+    const auto started = std::chrono::steady_clock::now();
 
-    net::TNetwork network;
-    net::TNetError built;
-    const std::uint64_t available = net::AvailableBytes();
-    std::string model = o.Model;
+    std::string model = o.Model, why;
+    net::TCells cells;
+    net::TEdges edges;
+    std::uint64_t neurons = o.Neurons;
     if (!o.Cells.empty()) {
         model = "files";
-        net::TCells cells;
-        net::TEdges edges;
         TTableError e = ReadCells(o.Cells, cells);
         if (!e && !o.Edges.empty())
             e = ReadEdges(o.Edges, edges);
-        if (e) {
-            std::fprintf(err, "zandor-net: %s\n", e.What.c_str());
-            return 2;
-        }
+        why = e.What;
         for (std::uint32_t n : o.Of)
-            if (n >= cells.Size()) {
-                std::fprintf(err, "zandor-net: --of: neuron %u is not in %s\n", n, o.Cells.c_str());
-                return 2;
-            }
-        built = net::BuildFromTables(std::move(cells), edges, network, available);
-    } else if (o.Model == "izh2003") {
-        built = net::BuildIzh2003(std::uint32_t(o.Neurons), o.Seed, network, available);
-    } else {
-        built = net::BuildRandom(std::uint32_t(o.Neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay), o.Seed,
-                                 network, available);
+            if (why.empty() && n >= cells.Size())
+                why = "--of: neuron " + std::to_string(n) + " is not in " + o.Cells;
+        neurons = cells.Size();
     }
-    if (built) {
-        std::fprintf(err, "zandor-net: %s\n", NetErrorText(built, o).c_str());
-        return 2;
+    if (const int status = failed(why, 2); status >= 0)
+        return status;
+    const std::vector<std::uint32_t> cut = CutParts(neurons, processes);
+    const net::TPart part{cut[std::size_t(rank)], std::uint64_t(cut[std::size_t(rank) + 1] - cut[std::size_t(rank)])};
+
+    if (o.DryRun) {
+        int status = 0;
+        if (speaker) {
+            std::uint32_t maxDelay = model == "random" ? std::uint32_t(o.MaxDelay) : 1;
+            for (std::int64_t d : edges.Delay)
+                maxDelay = std::uint32_t(std::clamp<std::int64_t>(d, maxDelay, net::MaxDelayLimit));
+            std::string text = "process,first_neuron,neurons,synapses,bytes\n";
+            for (int r = 0; r < processes; ++r) {
+                const std::uint64_t lo = cut[std::size_t(r)], hi = cut[std::size_t(r) + 1];
+                std::uint64_t synapses = (hi - lo) * (model == "random" ? o.InDegree : neurons);
+                if (model == "files")
+                    synapses = std::uint64_t(std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) {
+                        return p >= std::int64_t(lo) && p < std::int64_t(hi);
+                    }));
+                text += std::to_string(r) + "," + std::to_string(lo) + "," + std::to_string(hi - lo) + ","
+                        + std::to_string(synapses) + ","
+                        + std::to_string(net::BytesNeededPart(neurons, hi - lo, synapses, maxDelay)) + "\n";
+            }
+            status = std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0 ? 1 : 0;
+        }
+        return cluster->Broadcast(status);
     }
 
+    // Each process builds its own neurons and the synapses into them; the
+    // machine's memory is shared by the processes on it.
+    net::TNetwork network;
+    net::TNetError built;
+    const std::uint64_t available = net::AvailableBytes() / std::uint64_t(cluster->OnThisMachine());
+    int buildStatus = 2;
+    try {
+        if (model == "files")
+            built = net::BuildFromTables(std::move(cells), edges, network, available, part);
+        else if (model == "izh2003")
+            built = net::BuildIzh2003(std::uint32_t(neurons), o.Seed, network, available, part);
+        else
+            built = net::BuildRandom(std::uint32_t(neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay),
+                                     o.Seed, network, available, part);
+        why = built ? NetErrorText(built, o) : "";
+    } catch (const std::bad_alloc&) {
+        why = "out of memory building the network";
+        buildStatus = 1;
+    }
+    edges = {};
+    if (const int status = failed(why, buildStatus); status >= 0)
+        return status;
+    const std::uint64_t synapses = cluster->Sum(network.Synapses.Size());
+    const double buildSeconds = Since(started);
+
     std::unique_ptr<TSpikeWriter> writer;
-    if (o.Out.empty()) {
+    if (!speaker) {
+        writer = std::make_unique<TDiscard>();
+    } else if (o.Out.empty()) {
         writer = MakeCsvWriter(out, !o.NoHeader);
     } else {
         THdf5Attributes a;
         a.Model = model;
         a.Version = ZANDOR_VERSION;
+        // Without the options that change how, not what: the same file for
+        // any number of threads.
         a.CommandLine = "zandor-net";
-        for (const std::string& arg : args)
-            a.CommandLine += " " + arg;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--jobs" && i + 1 < args.size()) {
+                ++i;
+                continue;
+            }
+            if (args[i].rfind("--jobs=", 0) == 0 || args[i] == "--timing" || args[i] == "--no-progress")
+                continue;
+            a.CommandLine += " " + args[i];
+        }
         a.Seed = o.Seed;
-        a.Neurons = network.Cells.Size();
-        a.Synapses = network.Synapses.Size();
+        a.Neurons = neurons;
+        a.Synapses = synapses;
         a.Duration = o.Duration;
         a.Recorded = o.Of;
         a.RecordV = o.RecordV;
         a.RecordU = o.RecordU;
         writer = MakeHdf5Writer(o.Out, a);
+        if (processes > 1)
+            std::snprintf(PartialPath, sizeof PartialPath, "%s", writer->Partial().c_str());
     }
 
     net::TRunSettings settings;
     settings.Seed = o.Seed;
     settings.Steps = o.Duration;
-    settings.Jobs = o.Jobs;
-    settings.Record = o.Of;
-    TToolSink sink(*writer, err, o.Progress && isatty(fileno(err)), o.Duration, network.Cells.Size());
+    settings.Jobs = o.JobsGiven ? o.Jobs : std::max(1u, o.Jobs / unsigned(cluster->OnThisMachine()));
+    for (std::uint32_t n : o.Of)
+        if (n >= part.First && n - part.First < part.Count)
+            settings.Record.push_back(n - part.First);
+    const std::unique_ptr<net::TSpikeExchange> exchange = cluster->Exchange(cut, o.Of);
+    settings.Exchange = exchange.get();
+    TToolSink sink(*writer, err, speaker && o.Progress && isatty(fileno(err)), o.Duration, neurons);
+    const auto running = std::chrono::steady_clock::now();
     const std::uint64_t done = net::Simulate(network, settings, sink);
+    const double runSeconds = Since(running);
     sink.EndLine();
+
+    int status = 0;
+    why.clear();
     if (Interrupted) {
-        writer->Abandon();
-        std::fprintf(err, "zandor-net: interrupted at %llu ms\n", (unsigned long long)done);
-        return 130;
+        why = "interrupted at " + std::to_string(done) + " ms";
+        status = 130;
+    } else if (sink.WriteFailed) {
+        why = writer->Error();
+        status = 1;
     }
-    if (done < o.Duration || !writer->Finish()) {
+    status = failed(why, status);
+    if (status < 0 && done < o.Duration)
+        status = failed(speaker ? "stopped at " + std::to_string(done) + " ms" : "", 1);
+    if (status < 0)
+        status = failed(writer->Finish() ? "" : writer->Error(), 1);
+    if (status >= 0) {
         writer->Abandon();
-        std::fprintf(err, "zandor-net: %s\n", writer->Error().c_str());
-        return 1;
+        return status;
+    }
+    PartialPath[0] = 0;
+    if (o.Timing && speaker) {
+        const double exchanged = cluster->ExchangeSeconds();
+        std::fprintf(err, "zandor-net: %d processes: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run)\n",
+                     processes, buildSeconds, runSeconds, exchanged, runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0);
     }
     return 0;
 }

@@ -18,11 +18,13 @@ struct TNetOptions {
     std::uint64_t Seed = 1;
     std::uint64_t Duration = 1000;
     unsigned Jobs = 0; // 0: every core
+    bool JobsGiven = false;
     std::string Cells, Edges, Out;
     bool RecordV = false, RecordU = false;
     std::vector<std::uint32_t> Of;
     bool NoHeader = false;
     bool Progress = true;
+    bool DryRun = false, Timing = false;
     bool Help = false, Version = false;
 };
 

@@ -1,0 +1,170 @@
+// MPI's processes: built only where Open MPI is found.
+// The C interface only: not the old C++ bindings mpi.h pulls in from C++.
+#define OMPI_SKIP_MPICXX 1
+#define MPICH_SKIP_MPICXX 1
+#include <mpi.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "nettool/Cluster.h"
+
+namespace {
+
+bool Started = false;
+
+class TMpiExchange : public net::TSpikeExchange {
+public:
+    TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, double& seconds)
+        : Size(int(cut.size()) - 1), Owned(std::size_t(Size)), Counts(std::size_t(Size)), Offsets(std::size_t(Size)),
+          Heads(2 * std::size_t(Size)), WholeV(record.size()), WholeU(record.size()), Seconds(seconds)
+    {
+        // Each process records its own of the neurons, in the list's order.
+        for (std::size_t k = 0; k < record.size(); ++k)
+            for (int r = 0; r < Size; ++r)
+                if (record[k] >= cut[std::size_t(r)] && record[k] < cut[std::size_t(r) + 1])
+                    Owned[std::size_t(r)].push_back(k);
+    }
+
+    bool Exchange(std::uint64_t, std::span<const std::uint32_t> spikes, std::span<const double> v,
+                  std::span<const double> u, bool stop) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        // The words each sends: its spikes, then v and u of its recorded neurons.
+        Send.assign(spikes.begin(), spikes.end());
+        const std::size_t at = Send.size();
+        Send.resize(at + 4 * v.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            std::memcpy(&Send[at + 4 * k], &v[k], 8);
+            std::memcpy(&Send[at + 4 * k + 2], &u[k], 8);
+        }
+        const int head[2] = {int(Send.size()), stop ? 1 : 0};
+        MPI_Allgather(head, 2, MPI_INT, Heads.data(), 2, MPI_INT, MPI_COMM_WORLD);
+        bool stopped = false;
+        int total = 0;
+        for (int r = 0; r < Size; ++r) {
+            Counts[std::size_t(r)] = Heads[2 * std::size_t(r)];
+            Offsets[std::size_t(r)] = total;
+            total += Counts[std::size_t(r)];
+            stopped = stopped || Heads[2 * std::size_t(r) + 1];
+        }
+        if (stopped) {
+            Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return false;
+        }
+        Received.resize(std::size_t(total));
+        MPI_Allgatherv(Send.data(), head[0], MPI_UINT32_T, Received.data(), Counts.data(), Offsets.data(),
+                       MPI_UINT32_T, MPI_COMM_WORLD);
+        // The parts are in neuron order, so their spikes joined are sorted.
+        Whole.clear();
+        for (int r = 0; r < Size; ++r) {
+            const std::size_t recorded = Owned[std::size_t(r)].size();
+            const std::uint32_t* from = Received.data() + Offsets[std::size_t(r)];
+            const std::size_t n = std::size_t(Counts[std::size_t(r)]) - 4 * recorded;
+            Whole.insert(Whole.end(), from, from + n);
+            for (std::size_t k = 0; k < recorded; ++k) {
+                std::memcpy(&WholeV[Owned[std::size_t(r)][k]], from + n + 4 * k, 8);
+                std::memcpy(&WholeU[Owned[std::size_t(r)][k]], from + n + 4 * k + 2, 8);
+            }
+        }
+        Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return true;
+    }
+    std::span<const std::uint32_t> Spikes() const override { return Whole; }
+    std::span<const double> V() const override { return WholeV; }
+    std::span<const double> U() const override { return WholeU; }
+
+private:
+    const int Size;
+    std::vector<std::vector<std::size_t>> Owned;
+    std::vector<int> Counts, Offsets, Heads;
+    std::vector<std::uint32_t> Send, Received, Whole;
+    std::vector<double> WholeV, WholeU;
+    double& Seconds;
+};
+
+class TMpi : public TCluster {
+public:
+    TMpi()
+    {
+        MPI_Comm_rank(MPI_COMM_WORLD, &Me);
+        MPI_Comm_size(MPI_COMM_WORLD, &All);
+        MPI_Comm machine;
+        MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &machine);
+        MPI_Comm_size(machine, &Here);
+        MPI_Comm_free(&machine);
+    }
+    int Rank() const override { return Me; }
+    int Size() const override { return All; }
+    int OnThisMachine() const override { return Here; }
+
+    TFailure FirstFailure(const std::string& what, int status) override
+    {
+        const int mine = what.empty() ? All : Me;
+        int first = All;
+        MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+        if (first == All)
+            return {};
+        TFailure f;
+        f.Process = first;
+        int head[2] = {status, int(what.size())};
+        MPI_Bcast(head, 2, MPI_INT, first, MPI_COMM_WORLD);
+        f.Status = head[0];
+        f.What = what;
+        f.What.resize(std::size_t(head[1]));
+        MPI_Bcast(f.What.data(), head[1], MPI_CHAR, first, MPI_COMM_WORLD);
+        return f;
+    }
+
+    std::uint64_t Sum(std::uint64_t mine) override
+    {
+        std::uint64_t all = 0;
+        MPI_Allreduce(&mine, &all, 1, MPI_UINT64_T, MPI_SUM, MPI_COMM_WORLD);
+        return all;
+    }
+
+    int Broadcast(int value) override
+    {
+        MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        return value;
+    }
+
+    std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,
+                                                  const std::vector<std::uint32_t>& record) override
+    {
+        return std::make_unique<TMpiExchange>(cut, record, Seconds);
+    }
+    double ExchangeSeconds() const override { return Seconds; }
+
+private:
+    int Me = 0, All = 1, Here = 1;
+    double Seconds = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TCluster> StartMpi(int& argc, char**& argv)
+{
+    // Only under a launcher: a plain run stays a plain process, with no
+    // daemon started for it.
+    const char* launched[] = {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"};
+    bool under = false;
+    for (const char* name : launched)
+        under = under || std::getenv(name) != nullptr;
+    if (!under)
+        return nullptr;
+    // The engine's threads take turns at the exchange, never two at once.
+    int provided = 0;
+    if (MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided) != MPI_SUCCESS)
+        return nullptr;
+    Started = true;
+    return std::make_unique<TMpi>();
+}
+
+void StopMpi()
+{
+    if (Started)
+        MPI_Finalize();
+    Started = false;
+}
