@@ -14,6 +14,7 @@ public:
         return what.empty() ? TFailure{} : TFailure{0, what, status};
     }
     std::uint64_t Sum(std::uint64_t mine) override { return mine; }
+    double Max(double mine) override { return mine; }
     int Broadcast(int value) override { return value; }
     std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>&,
                                                   const std::vector<std::uint32_t>&) override

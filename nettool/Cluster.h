@@ -26,14 +26,16 @@ public:
     // lowest one that did, its reason and its exit status.
     virtual TFailure FirstFailure(const std::string& what, int status) = 0;
     virtual std::uint64_t Sum(std::uint64_t mine) = 0;
+    virtual double Max(double mine) = 0;
     // Process 0's value, on every process.
     virtual int Broadcast(int value) = 0;
     // The exchange of the step's spikes for a run cut at `cut` (Size() + 1
     // neurons) recording `record` (whole-network numbers); null for one process.
     virtual std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,
                                                           const std::vector<std::uint32_t>& record) = 0;
-    // Wall seconds spent in the exchange so far.
+    // Wall and CPU seconds spent in the exchange so far.
     virtual double ExchangeSeconds() const { return 0; }
+    virtual double ExchangeCpuSeconds() const { return 0; }
 };
 
 std::unique_ptr<TCluster> OneProcess();

@@ -4,6 +4,8 @@
 #define MPICH_SKIP_MPICXX 1
 #include <mpi.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +16,22 @@ namespace {
 
 bool Started = false;
 
+double ThreadCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct TSpent {
+    double Wall = 0, Cpu = 0;
+};
+
 class TMpiExchange : public net::TSpikeExchange {
 public:
-    TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, double& seconds)
+    TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, TSpent& spent)
         : Size(int(cut.size()) - 1), Owned(std::size_t(Size)), Counts(std::size_t(Size)), Offsets(std::size_t(Size)),
-          Heads(2 * std::size_t(Size)), WholeV(record.size()), WholeU(record.size()), Seconds(seconds)
+          Heads(2 * std::size_t(Size)), WholeV(record.size()), WholeU(record.size()), Spent(spent)
     {
         // Each process records its own of the neurons, in the list's order.
         for (std::size_t k = 0; k < record.size(); ++k)
@@ -31,6 +44,7 @@ public:
                   std::span<const double> u, bool stop) override
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpu();
         // The words each sends: its spikes, then v and u of its recorded neurons.
         Send.assign(spikes.begin(), spikes.end());
         const std::size_t at = Send.size();
@@ -50,7 +64,7 @@ public:
             stopped = stopped || Heads[2 * std::size_t(r) + 1];
         }
         if (stopped) {
-            Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            Count(start, cpu);
             return false;
         }
         Received.resize(std::size_t(total));
@@ -68,7 +82,7 @@ public:
                 std::memcpy(&WholeU[Owned[std::size_t(r)][k]], from + n + 4 * k + 2, 8);
             }
         }
-        Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Count(start, cpu);
         return true;
     }
     std::span<const std::uint32_t> Spikes() const override { return Whole; }
@@ -76,12 +90,18 @@ public:
     std::span<const double> U() const override { return WholeU; }
 
 private:
+    void Count(std::chrono::steady_clock::time_point start, double cpu)
+    {
+        Spent.Wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Spent.Cpu += ThreadCpu() - cpu;
+    }
+
     const int Size;
     std::vector<std::vector<std::size_t>> Owned;
     std::vector<int> Counts, Offsets, Heads;
     std::vector<std::uint32_t> Send, Received, Whole;
     std::vector<double> WholeV, WholeU;
-    double& Seconds;
+    TSpent& Spent;
 };
 
 class TMpi : public TCluster {
@@ -124,6 +144,13 @@ public:
         return all;
     }
 
+    double Max(double mine) override
+    {
+        double all = 0;
+        MPI_Allreduce(&mine, &all, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+        return all;
+    }
+
     int Broadcast(int value) override
     {
         MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD);
@@ -133,13 +160,14 @@ public:
     std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,
                                                   const std::vector<std::uint32_t>& record) override
     {
-        return std::make_unique<TMpiExchange>(cut, record, Seconds);
+        return std::make_unique<TMpiExchange>(cut, record, Spent);
     }
-    double ExchangeSeconds() const override { return Seconds; }
+    double ExchangeSeconds() const override { return Spent.Wall; }
+    double ExchangeCpuSeconds() const override { return Spent.Cpu; }
 
 private:
     int Me = 0, All = 1, Here = 1;
-    double Seconds = 0;
+    TSpent Spent;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "nettool/NetTool.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +105,13 @@ public:
     bool Finish() override { return true; }
     std::string Error() const override { return ""; }
 };
+
+double ProcessCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 double Since(std::chrono::steady_clock::time_point start)
 {
@@ -264,8 +272,9 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     settings.Exchange = exchange.get();
     TToolSink sink(*writer, err, speaker && o.Progress && isatty(fileno(err)), o.Duration, neurons);
     const auto running = std::chrono::steady_clock::now();
+    const double cpuBefore = ProcessCpu();
     const std::uint64_t done = net::Simulate(network, settings, sink);
-    const double runSeconds = Since(running);
+    const double runSeconds = Since(running), runCpu = ProcessCpu() - cpuBefore;
     sink.EndLine();
 
     int status = 0;
@@ -287,10 +296,17 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         return status;
     }
     PartialPath[0] = 0;
-    if (o.Timing && speaker) {
+    if (o.Timing) {
+        // The busiest process's CPU time outside the exchange: the work, which
+        // a loaded machine does not inflate as it does the wall times.
+        const double work = cluster->Max(runCpu - cluster->ExchangeCpuSeconds());
         const double exchanged = cluster->ExchangeSeconds();
-        std::fprintf(err, "zandor-net: %d processes: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run)\n",
-                     processes, buildSeconds, runSeconds, exchanged, runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0);
+        if (speaker)
+            std::fprintf(err,
+                         "zandor-net: %d processes: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run), "
+                         "busiest process's CPU outside the exchange %.3f s\n",
+                         processes, buildSeconds, runSeconds, exchanged,
+                         runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0, work);
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/Engine.h"
@@ -115,7 +116,7 @@ void Compare(const char* label, std::uint32_t n, std::uint32_t k, const std::str
 
 struct TToolRun {
     bool Ok = false;
-    double Build = 0, Run = 0, Exchange = 0;
+    double Build = 0, Run = 0, Exchange = 0, Work = 0;
 };
 
 // zandor-net under mpirun -np `processes`, timed by its own --timing line.
@@ -131,8 +132,11 @@ TToolRun RunTool(int processes, const std::string& args)
     char line[512];
     int n = 0;
     while (std::fgets(line, sizeof line, p))
-        if (std::sscanf(line, "zandor-net: %*d processes: build %lf s, run %lf s, exchange %lf s", &r.Build, &r.Run,
-                        &r.Exchange) == 3)
+        if (std::sscanf(line,
+                        "zandor-net: %*d processes: build %lf s, run %lf s, exchange %lf s (%*f%% of the run), "
+                        "busiest process's CPU outside the exchange %lf s",
+                        &r.Build, &r.Run, &r.Exchange, &r.Work)
+            == 4)
             n = 1;
     r.Ok = pclose(p) == 0 && n == 1;
     return r;
@@ -154,6 +158,14 @@ void Processes()
                 (one.Build + one.Run) / (two.Build + two.Run));
     std::printf("%s, 2 processes: the exchange's share of the run: %.1f%% (%.1f us per step)\n", label,
                 100 * two.Exchange / two.Run, two.Exchange * 1e3);
+    // Wall times need both processes on a core at every step: on a loaded
+    // machine the CPU times show what the split itself does.
+    std::printf("%s, 2 processes / 1 process speed-up of the work (CPU outside the exchange): %.2f\n", label,
+                one.Work / two.Work);
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("%s: load average during the runs %.2f on %u cores\n", label, load[0],
+                    std::thread::hardware_concurrency());
     std::fflush(stdout);
 }
 
