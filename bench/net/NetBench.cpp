@@ -106,7 +106,8 @@ void Compare(const char* label, std::uint32_t n, std::uint32_t k, const std::str
     const net::TNetwork network = Build(n, k);
     const TTiming z = Time(network, 1000, 1, 7);
     const double b = Brian2(brianArgs);
-    std::printf("%s: zandor %.2f ms per simulated second (%.2f Hz)", label, z.Seconds * 1e3, double(z.Spikes) / n);
+    std::printf("%s: zandor %.2f ms per simulated second (%.2f ms of CPU; %.2f Hz)", label, z.Seconds * 1e3,
+                z.Cpu * 1e3, double(z.Spikes) / n);
     if (b > 0)
         std::printf(", brian2 %.2f ms\n%s: brian2 standalone / zandor: %.2f\n", b * 1e3, label, b / z.Seconds);
     else
