@@ -106,6 +106,17 @@ public:
     std::string Error() const override { return ""; }
 };
 
+// Whether arg names the option `name`, in full or abbreviated as getopt takes it.
+bool IsOption(const std::string& arg, const std::string& name)
+{
+    if (arg.size() < 3 || arg.rfind("--", 0) != 0 || ("--" + name).rfind(arg, 0) != 0)
+        return false;
+    int matches = 0;
+    for (const TOptionRow& row : NetOptionTable())
+        matches += std::string(row.Name).rfind(arg.substr(2), 0) == 0;
+    return matches == 1 || arg == "--" + name;
+}
+
 double ProcessCpu()
 {
     timespec ts{};
@@ -241,11 +252,12 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         // any number of threads.
         a.CommandLine = "zandor-net";
         for (std::size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "--jobs" && i + 1 < args.size()) {
-                ++i;
+            const std::string name = args[i].substr(0, args[i].find('='));
+            if (IsOption(name, "jobs")) {
+                i += name.size() == args[i].size() ? 1 : 0;
                 continue;
             }
-            if (args[i].rfind("--jobs=", 0) == 0 || args[i] == "--timing" || args[i] == "--no-progress")
+            if (IsOption(name, "timing") || IsOption(name, "no-progress"))
                 continue;
             a.CommandLine += " " + args[i];
         }
@@ -303,9 +315,9 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         const double exchanged = cluster->ExchangeSeconds();
         if (speaker)
             std::fprintf(err,
-                         "zandor-net: %d processes: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run), "
+                         "zandor-net: %d process%s: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run), "
                          "busiest process's CPU outside the exchange %.3f s\n",
-                         processes, buildSeconds, runSeconds, exchanged,
+                         processes, processes == 1 ? "" : "es", buildSeconds, runSeconds, exchanged,
                          runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0, work);
     }
     return 0;

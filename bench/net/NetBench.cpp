@@ -134,7 +134,7 @@ TToolRun RunTool(int processes, const std::string& args)
     int n = 0;
     while (std::fgets(line, sizeof line, p))
         if (std::sscanf(line,
-                        "zandor-net: %*d processes: build %lf s, run %lf s, exchange %lf s (%*f%% of the run), "
+                        "zandor-net: %*d %*[a-z]: build %lf s, run %lf s, exchange %lf s (%*f%% of the run), "
                         "busiest process's CPU outside the exchange %lf s",
                         &r.Build, &r.Run, &r.Exchange, &r.Work)
             == 4)

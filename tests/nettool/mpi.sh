@@ -77,26 +77,45 @@ for bad in "--model random --neurons 10 --in-degree 20" "--cells $dir/none.csv";
   [ "$(grep -c '^zandor-net:' "$dir/bad.txt")" -eq 1 ] || fail "'$bad' was not said once: $(cat "$dir/bad.txt")"
 done
 
+# start RANK OUT [MPIRUN OPTION...]: a long run under 3 processes writing OUT,
+# in the background until its part file shows; sets launcher, and victim to
+# the pid of process RANK. Its standard error goes to OUT.err.
+start() {
+  local rank=$1 out=$2; shift 2
+  mkdir -p "$(dirname "$out")"
+  mpi 3 "$@" "$tool" --model random --neurons 20000 --in-degree 100 --duration 100000000 --jobs 1 --out "$out" \
+    >/dev/null 2>"$out.err" &
+  launcher=$!
+  victim=
+  for _ in $(seq 100); do
+    for p in $(pgrep -f "zandor-net --model random --neurons 20000.*$out"); do
+      grep -qz "^OMPI_COMM_WORLD_RANK=$rank\$" "/proc/$p/environ" 2>/dev/null && victim=$p
+    done
+    [ -n "$victim" ] && ls "$(dirname "$out")" | grep -q part && break
+    sleep 0.1
+  done
+  [ -n "$victim" ] || { kill $launcher; fail "process $rank never started"; }
+  sleep 0.5
+}
+
+# Ctrl-C to process 0 alone: it asks the others to stop at the next
+# exchange, and all stop with its one line (not a hang), no file left.
+start 0 "$dir/int/run.h5" --quiet
+kill -INT "$victim"
+status=0; wait $launcher || status=$?
+[ $status -ne 0 ] && [ $status -ne 124 ] || fail "a run interrupted in process 0 exited $status"
+[ "$(grep -c '^zandor-net: process 0: interrupted at' "$dir/int/run.h5.err")" -eq 1 ] \
+  || fail "the interruption was not said once: $(cat "$dir/int/run.h5.err")"
+[ -z "$(ls "$dir/int" | grep -v err)" ] || fail "an interrupted run left $(ls "$dir/int")"
+
 # A process killed mid-run: the run fails, mpirun names the process and why,
 # and nothing is left under the final name nor beside it.
-mkdir "$dir/kill"
-mpi 2 "$tool" --model random --neurons 20000 --in-degree 100 --duration 100000000 --out "$dir/kill/run.h5" --jobs 1 \
-  >/dev/null 2>"$dir/kill.txt" &
-launcher=$!
-victim=
-for _ in $(seq 100); do
-  for p in $(pgrep -f "zandor-net --model random --neurons 20000"); do
-    grep -qz '^OMPI_COMM_WORLD_RANK=1$' "/proc/$p/environ" 2>/dev/null && victim=$p
-  done
-  [ -n "$victim" ] && ls "$dir/kill" | grep -q part && break
-  sleep 0.1
-done
-[ -n "$victim" ] || { kill $launcher; fail "process 1 never started"; }
-sleep 0.5
+start 1 "$dir/kill/run.h5"
 kill -9 "$victim"
 status=0; wait $launcher || status=$?
 [ $status -ne 0 ] || fail "a run with a killed process exited 0"
 [ $status -ne 124 ] || fail "a run with a killed process hung"
-grep -q "rank 1 .*signal 9 (Killed)" "$dir/kill.txt" || fail "the killed process was not named: $(cat "$dir/kill.txt")"
-[ -z "$(ls -A "$dir/kill")" ] || fail "a run with a killed process left $(ls "$dir/kill")"
-echo "ok   a bad command line said once; a killed process named, exit $status, no file left"
+[ -z "$(ls "$dir/kill" | grep -v err)" ] || fail "a run with a killed process left $(ls "$dir/kill")"
+grep -q "rank 1 .*signal 9 (Killed)" "$dir/kill/run.h5.err" \
+  || fail "the killed process was not named: $(cat "$dir/kill/run.h5.err")"
+echo "ok   a bad command line and an interruption said once; a killed process named, exit $status, no file left"

@@ -110,6 +110,6 @@ submitted=$(cd "$tmp/job" && bounded 120 sbatch --parsable --wait --output="$tmp
   || fail "the job did not finish cleanly (sbatch: $submitted): $(head -n 5 "$tmp/job/slurm.log" 2>/dev/null)"
 [ -s "$tmp/job/a.h5" ] || fail "the job wrote no a.h5: $(head -n 5 "$tmp/job/slurm.log")"
 (cd "$tmp/alone" && "$NET" "${net[@]}" --jobs 1) || fail "the one-process run failed"
-grep -q "zandor-net: 2 processes" "$tmp/job/slurm.log" || fail "the job did not run 2 processes: $(head -n 5 "$tmp/job/slurm.log")"
+grep -q "zandor-net: 2 processes:" "$tmp/job/slurm.log" || fail "the job did not run 2 processes: $(head -n 5 "$tmp/job/slurm.log")"
 cmp "$tmp/job/a.h5" "$tmp/alone/a.h5" || fail "the 2 tasks' file differs from the one-process run"
 echo "ok   job $submitted: 2 tasks wrote the one-process run's $(stat -c %s "$tmp/alone/a.h5") bytes"
