@@ -9,8 +9,13 @@ set -uo pipefail
 tool=$1
 command -v mpirun >/dev/null || { echo "skip: mpirun is not installed (scripts/setup.sh installs openmpi-bin)"; exit 77; }
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_rmaps_base_oversubscribe=1
-# Each launch is bounded: a hung exchange fails the test in seconds.
-mpi() { local np=$1; shift; timeout -k 2 60 mpirun --oversubscribe -np "$np" "$@"; }
+# Each launch is bounded: a hung exchange fails the test in seconds. Under
+# AddressSanitizer, Open MPI's plugins leak at exit, unloaded by then so that
+# no suppression can name them: leaks are looked for in the plain runs only.
+mpi() {
+  local np=$1; shift
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout -k 2 60 mpirun --oversubscribe -np "$np" "$@"
+}
 mpi 1 true 2>/dev/null || { echo "skip: mpirun cannot start a process here: $(mpi 1 true 2>&1 | head -n 1)"; exit 77; }
 dir=$(mktemp -d); trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

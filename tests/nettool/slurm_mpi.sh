@@ -103,13 +103,15 @@ done
 
 # The README's script, the network's options after it, zandor-net on the PATH;
 # mpirun's leave to run as root goes to the job with the environment.
-export PATH="$(dirname "$NET"):$PATH" OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# Under AddressSanitizer, Open MPI's plugins leak at exit (see mpi.sh).
+export PATH="$(dirname "$NET"):$PATH" OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 net=(--model random --neurons 3000 --in-degree 100 --max-delay 20 --seed 7 --duration 300 --out a.h5)
 mkdir -p "$tmp/job" "$tmp/alone"
 submitted=$(cd "$tmp/job" && bounded 120 sbatch --parsable --wait --output="$tmp/job/slurm.log" "$SCRIPT" "${net[@]}" --timing) \
   || fail "the job did not finish cleanly (sbatch: $submitted): $(head -n 5 "$tmp/job/slurm.log" 2>/dev/null)"
 [ -s "$tmp/job/a.h5" ] || fail "the job wrote no a.h5: $(head -n 5 "$tmp/job/slurm.log")"
-(cd "$tmp/alone" && "$NET" "${net[@]}" --jobs 1) || fail "the one-process run failed"
+(cd "$tmp/alone" && ASAN_OPTIONS=${ASAN_OPTIONS%detect_leaks=0} "$NET" "${net[@]}" --jobs 1) || fail "the one-process run failed"
 grep -q "zandor-net: 2 processes:" "$tmp/job/slurm.log" || fail "the job did not run 2 processes: $(head -n 5 "$tmp/job/slurm.log")"
 cmp "$tmp/job/a.h5" "$tmp/alone/a.h5" || fail "the 2 tasks' file differs from the one-process run"
 echo "ok   job $submitted: 2 tasks wrote the one-process run's $(stat -c %s "$tmp/alone/a.h5") bytes"
