@@ -237,17 +237,18 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
             return {neCellNotFinite, i, 5};
     }
     const std::size_t m = edges.Pre.size();
+    auto row = [&](std::size_t e) -> std::uint64_t { return edges.Row.empty() ? e : edges.Row[e]; };
     std::uint32_t maxDelay = 1;
     for (std::size_t e = 0; e < m; ++e) {
         if (edges.Pre[e] < 0 || std::uint64_t(edges.Pre[e]) >= n)
-            return {nePre, e};
+            return {nePre, row(e)};
         if (edges.Post[e] < 0 || std::uint64_t(edges.Post[e]) >= n)
-            return {nePost, e};
+            return {nePost, row(e)};
         if (!std::isfinite(edges.Weight[e]) || std::fabs(edges.Weight[e]) > std::numeric_limits<float>::max())
-            return {neWeight, e};
+            return {neWeight, row(e)};
         const std::int64_t d = edges.Delay.empty() ? 1 : edges.Delay[e];
         if (d < 1 || d > MaxDelayLimit)
-            return {neDelay, e};
+            return {neDelay, row(e)};
         maxDelay = std::max(maxDelay, std::uint32_t(d));
     }
     Clip(part, n);

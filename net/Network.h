@@ -45,6 +45,8 @@ struct TPart {
 struct TEdges {
     std::vector<std::int64_t> Pre, Post, Delay;
     std::vector<double> Weight;
+    // Where only some were kept, the row of each, from 0; empty: edge e is row e.
+    std::vector<std::uint64_t> Row;
 };
 
 enum TNetErrorCode {

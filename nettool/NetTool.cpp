@@ -178,8 +178,17 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (!o.Cells.empty()) {
         model = "files";
         TTableError e = ReadCells(o.Cells, cells);
-        if (!e && !o.Edges.empty())
-            e = ReadEdges(o.Edges, edges);
+        if (!e && !o.Edges.empty()) {
+            // Spread over processes, each keeps only the edges into its own
+            // cells (a dry run counts them all).
+            if (processes > 1 && !o.DryRun) {
+                const std::vector<std::uint32_t> parts = CutParts(cells.Size(), processes);
+                const std::uint32_t lo = parts[std::size_t(rank)], hi = parts[std::size_t(rank) + 1];
+                e = ReadEdges(o.Edges, edges, cells.Size(), lo, hi - lo);
+            } else {
+                e = ReadEdges(o.Edges, edges);
+            }
+        }
         why = e.What;
         for (std::uint32_t n : o.Of)
             if (why.empty() && n >= cells.Size())

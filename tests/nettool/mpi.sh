@@ -74,13 +74,17 @@ awk -F, 'NR > 1 { n += $3; s += $4; rows++; if ($5 <= 0) bad = 1 } END { exit !(
   "$dir/dry.csv" || fail "--dry-run's rows do not share the network: $(cat "$dir/dry.csv")"
 
 # A bad command line and a missing file: one line from zandor-net, exit 2.
-for bad in "--model random --neurons 10 --in-degree 20" "--cells $dir/none.csv"; do
+# The bad edge's target is process 1's: only it keeps the row, and says so.
+printf 'pre,post,weight\n0,1,1\n99,30,1\n' >"$dir/bad-edges.csv"
+for bad in "--model random --neurons 10 --in-degree 20" "--cells $dir/none.csv" \
+  "--cells $dir/cells.csv --edges $dir/bad-edges.csv"; do
   status=0
   # shellcheck disable=SC2086
   mpi 3 --quiet "$tool" $bad >/dev/null 2>"$dir/bad.txt" || status=$?
   [ "$status" -eq 2 ] || fail "'$bad' under 3 processes exited $status"
   [ "$(grep -c '^zandor-net:' "$dir/bad.txt")" -eq 1 ] || fail "'$bad' was not said once: $(cat "$dir/bad.txt")"
 done
+grep -q "bad-edges.csv:3: pre: no such neuron" "$dir/bad.txt" || fail "the bad edge's row was not named: $(cat "$dir/bad.txt")"
 
 # start RANK OUT [MPIRUN OPTION...]: a long run under 3 processes writing OUT,
 # in the background until its part file shows; sets launcher, and victim to
