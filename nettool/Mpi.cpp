@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -29,10 +30,12 @@ struct TSpent {
 
 class TMpiExchange : public net::TSpikeExchange {
 public:
-    TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, TSpent& spent)
-        : Size(int(cut.size()) - 1), Owned(std::size_t(Size)), Counts(std::size_t(Size)), Offsets(std::size_t(Size)),
-          Heads(2 * std::size_t(Size)), WholeV(record.size()), WholeU(record.size()), Spent(spent)
+    TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, int me,
+                 TSpent& spent)
+        : Size(int(cut.size()) - 1), Me(me), Owned(std::size_t(Size)), Counts(std::size_t(Size)),
+          Offsets(std::size_t(Size)), WholeV(record.size()), WholeU(record.size()), Spent(spent)
     {
+        Slots = 8 + 4 * record.size(); // grows with the first busy steps
         // Each process records its own of the neurons, in the list's order.
         for (std::size_t k = 0; k < record.size(); ++k)
             for (int r = 0; r < Size; ++r)
@@ -53,33 +56,59 @@ public:
             std::memcpy(&Send[at + 4 * k], &v[k], 8);
             std::memcpy(&Send[at + 4 * k + 2], &u[k], 8);
         }
-        const int head[2] = {int(Send.size()), stop ? 1 : 0};
-        MPI_Allgather(head, 2, MPI_INT, Heads.data(), 2, MPI_INT, MPI_COMM_WORLD);
+        // One collective a step, in the usual case: a block of fixed size
+        // holding the count, the stop flag and the first Slots words; only a
+        // step with more words than that needs a second for the rest. Every
+        // process sees every count, so all agree on both and on the next size.
+        const std::size_t n = Send.size(), width = 2 + Slots;
+        Block.assign(width, 0);
+        Block[0] = std::uint32_t(n);
+        Block[1] = stop ? 1 : 0;
+        std::copy_n(Send.begin(), std::min(n, Slots), Block.begin() + 2);
+        Blocks.resize(width * std::size_t(Size));
+        MPI_Allgather(Block.data(), int(width), MPI_UINT32_T, Blocks.data(), int(width), MPI_UINT32_T, MPI_COMM_WORLD);
         bool stopped = false;
-        int total = 0;
+        std::size_t most = 0;
+        int rest = 0;
         for (int r = 0; r < Size; ++r) {
-            Counts[std::size_t(r)] = Heads[2 * std::size_t(r)];
-            Offsets[std::size_t(r)] = total;
-            total += Counts[std::size_t(r)];
-            stopped = stopped || Heads[2 * std::size_t(r) + 1];
+            const std::uint32_t* b = Blocks.data() + width * std::size_t(r);
+            stopped = stopped || b[1] != 0;
+            most = std::max<std::size_t>(most, b[0]);
+            Counts[std::size_t(r)] = int(b[0] > Slots ? b[0] - Slots : 0);
+            Offsets[std::size_t(r)] = rest;
+            rest += Counts[std::size_t(r)];
         }
         if (stopped) {
             Count(start, cpu);
             return false;
         }
-        Received.resize(std::size_t(total));
-        MPI_Allgatherv(Send.data(), head[0], MPI_UINT32_T, Received.data(), Counts.data(), Offsets.data(),
-                       MPI_UINT32_T, MPI_COMM_WORLD);
+        if (rest > 0) {
+            Received.resize(std::size_t(rest));
+            MPI_Allgatherv(Send.data() + std::min(n, Slots), Counts[std::size_t(Me)], MPI_UINT32_T, Received.data(),
+                           Counts.data(), Offsets.data(), MPI_UINT32_T, MPI_COMM_WORLD);
+        }
+        // Each process's words: its block's, then its rest.
+        Joined.clear();
+        Starts.assign(std::size_t(Size) + 1, 0);
+        for (int r = 0; r < Size; ++r) {
+            const std::uint32_t* b = Blocks.data() + width * std::size_t(r);
+            Joined.insert(Joined.end(), b + 2, b + 2 + std::min<std::size_t>(b[0], Slots));
+            const std::uint32_t* more = Received.data() + Offsets[std::size_t(r)];
+            Joined.insert(Joined.end(), more, more + Counts[std::size_t(r)]);
+            Starts[std::size_t(r) + 1] = Joined.size();
+        }
+        if (most > Slots)
+            Slots = std::min<std::size_t>(2 * most, 1u << 20);
         // The parts are in neuron order, so their spikes joined are sorted.
         Whole.clear();
         for (int r = 0; r < Size; ++r) {
             const std::size_t recorded = Owned[std::size_t(r)].size();
-            const std::uint32_t* from = Received.data() + Offsets[std::size_t(r)];
-            const std::size_t n = std::size_t(Counts[std::size_t(r)]) - 4 * recorded;
-            Whole.insert(Whole.end(), from, from + n);
+            const std::uint32_t* from = Joined.data() + Starts[std::size_t(r)];
+            const std::size_t fired = Starts[std::size_t(r) + 1] - Starts[std::size_t(r)] - 4 * recorded;
+            Whole.insert(Whole.end(), from, from + fired);
             for (std::size_t k = 0; k < recorded; ++k) {
-                std::memcpy(&WholeV[Owned[std::size_t(r)][k]], from + n + 4 * k, 8);
-                std::memcpy(&WholeU[Owned[std::size_t(r)][k]], from + n + 4 * k + 2, 8);
+                std::memcpy(&WholeV[Owned[std::size_t(r)][k]], from + fired + 4 * k, 8);
+                std::memcpy(&WholeU[Owned[std::size_t(r)][k]], from + fired + 4 * k + 2, 8);
             }
         }
         Count(start, cpu);
@@ -96,10 +125,12 @@ private:
         Spent.Cpu += ThreadCpu() - cpu;
     }
 
-    const int Size;
+    const int Size, Me;
+    std::size_t Slots = 0; // words of a block after its head
     std::vector<std::vector<std::size_t>> Owned;
-    std::vector<int> Counts, Offsets, Heads;
-    std::vector<std::uint32_t> Send, Received, Whole;
+    std::vector<int> Counts, Offsets;
+    std::vector<std::size_t> Starts;
+    std::vector<std::uint32_t> Send, Block, Blocks, Received, Joined, Whole;
     std::vector<double> WholeV, WholeU;
     TSpent& Spent;
 };
@@ -160,7 +191,7 @@ public:
     std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,
                                                   const std::vector<std::uint32_t>& record) override
     {
-        return std::make_unique<TMpiExchange>(cut, record, Spent);
+        return std::make_unique<TMpiExchange>(cut, record, Me, Spent);
     }
     double ExchangeSeconds() const override { return Spent.Wall; }
     double ExchangeCpuSeconds() const override { return Spent.Cpu; }
