@@ -66,7 +66,8 @@ __attribute__((target_clones("avx2", "default"))) void UpdateNeurons(std::uint32
 class TRun {
 public:
     TRun(const TNetwork& network, const TRunSettings& settings, TStepSink& sink)
-        : Net(network), Set(settings), Sink(sink), N(std::uint32_t(network.Cells.Size())), D(network.Synapses.MaxDelay),
+        : Net(network), Set(settings), Sink(sink), N(std::uint32_t(network.Cells.Size())), First(network.First),
+          D(network.Synapses.MaxDelay),
           Cut(SplitNeurons(N, settings.Jobs)), Jobs(unsigned(Cut.size() - 1)), V(network.Cells.V0), U(network.Cells.U0),
           Ring(std::size_t(N) * D, 0.0), Local(Jobs), RecV(settings.Record.size()), RecU(settings.Record.size()),
           Sync(std::ptrdiff_t(Jobs), TMerge{this})
@@ -95,10 +96,23 @@ private:
         Spikes.clear();
         for (const auto& l : Local)
             Spikes.insert(Spikes.end(), l.begin(), l.end());
-        if (!Sink.Step(Step, Spikes, RecV, RecU))
-            Stop = true;
-        else
+        Whole = Spikes;
+        std::span<const double> v = RecV, u = RecU;
+        if (Set.Exchange) {
+            if (!Set.Exchange->Exchange(Step, Spikes, RecV, RecU, Asked)) {
+                Stop = true;
+                return;
+            }
+            Whole = Set.Exchange->Spikes();
+            v = Set.Exchange->V();
+            u = Set.Exchange->U();
+        }
+        if (Sink.Step(Step, Whole, v, u))
             Done = Step + 1;
+        else if (Set.Exchange)
+            Asked = true; // the others hear it at the next exchange
+        else
+            Stop = true;
     }
 
     void Work(unsigned job)
@@ -122,7 +136,7 @@ private:
             fired.clear();
             for (std::uint32_t i = lo; i < hi; ++i)
                 if (V[i] >= 30) {
-                    fired.push_back(i);
+                    fired.push_back(First + i);
                     V[i] = c.C[i];
                     U[i] += c.D[i];
                 }
@@ -131,7 +145,7 @@ private:
                 return;
 
             // A spike at step t adds to the input of step t + delay - 1.
-            for (const std::uint32_t pre : Spikes)
+            for (const std::uint32_t pre : Whole)
                 for (std::uint32_t d = 1; d <= D; ++d) {
                     const std::uint64_t g = std::uint64_t(pre) * D + d - 1;
                     std::uint64_t b = s.GroupStart[g], e = s.GroupStart[g + 1];
@@ -159,7 +173,7 @@ private:
 
             double* in = Ring.data() + std::size_t(t % D) * N;
             if (Net.Noisy)
-                NormalQuads(Set.Seed, t, lo / 4, (hi - lo + 3) / 4, noise.data());
+                NormalQuads(Set.Seed, t, (First + lo) / 4, (hi - lo + 3) / 4, noise.data());
             UpdateNeurons(lo, hi, c.A.data(), c.B.data(), Net.Noisy ? c.Sigma.data() : nullptr, noise.data(),
                           c.Current.data(), in, V.data(), U.data());
         }
@@ -168,12 +182,14 @@ private:
     const TNetwork& Net;
     const TRunSettings& Set;
     TStepSink& Sink;
-    const std::uint32_t N, D;
+    const std::uint32_t N, First, D;
     const std::vector<std::uint32_t> Cut;
     const unsigned Jobs;
     std::vector<double> V, U, Ring;
     std::vector<std::vector<std::uint32_t>> Local;
     std::vector<std::uint32_t> Spikes;
+    std::span<const std::uint32_t> Whole; // the step's spikes of every part
+    bool Asked = false;
     std::vector<double> RecV, RecU;
     std::uint64_t Step = 0, Done = 0;
     bool Stop = false;
@@ -184,8 +200,8 @@ private:
 
 std::uint64_t Simulate(const TNetwork& network, const TRunSettings& settings, TStepSink& sink)
 {
-    if (network.Cells.Size() == 0)
-        return 0;
+    if (network.Cells.Size() == 0 && !settings.Exchange)
+        return 0; // a part with no neurons still meets the others
     TRun run(network, settings, sink);
     return run.Run();
 }

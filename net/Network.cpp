@@ -18,16 +18,23 @@ void TCells::Resize(std::size_t n)
         column->resize(n);
 }
 
-std::uint64_t BytesNeeded(std::uint64_t neurons, std::uint64_t synapses, std::uint32_t maxDelay)
+std::uint64_t BytesNeededPart(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay)
 {
     using Wide = unsigned __int128;
-    // Per neuron: eight parameters, v and u, the noise, the spike lists, and
-    // the input ring; per synapse: target and weight, and the builder's
-    // scratch (source, weight, delay, its place) while the rows are made.
-    const Wide total = Wide(neurons) * (8 * 8 + 2 * 8 + 8 + 2 * 4 + 8 * Wide(maxDelay))
-                       + (Wide(neurons) * maxDelay + 1) * 8 + Wide(synapses) * (8 + 16);
-    return total > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                             : std::uint64_t(total);
+    // Per neuron held: eight parameters, v and u, the noise and the input
+    // ring; per neuron of the whole: the spike lists (one step's, local and
+    // whole) and the groups of every source; per synapse: target and weight,
+    // and the builder's scratch (source, weight, delay, its place) while the
+    // rows are made.
+    const Wide wide = Wide(local) * (8 * 8 + 2 * 8 + 8 + 8 * Wide(maxDelay)) + Wide(total) * 2 * 4
+                      + (Wide(total) * maxDelay + 1) * 8 + Wide(synapses) * (8 + 16);
+    return wide > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                            : std::uint64_t(wide);
+}
+
+std::uint64_t BytesNeeded(std::uint64_t neurons, std::uint64_t synapses, std::uint32_t maxDelay)
+{
+    return BytesNeededPart(neurons, neurons, synapses, maxDelay);
 }
 
 std::uint64_t AvailableBytes()
@@ -54,29 +61,32 @@ TNetError TooBig(std::uint64_t bytes, std::uint64_t available)
 }
 
 // The 2003 recipe: 80% excitatory, one r per neuron fixing the cell.
-void RecipeCells(std::uint32_t n, std::uint64_t seed, TCells& cells, std::uint32_t& excitatory)
+// Cells [first, first + count) of n, at 0 on.
+void RecipeCells(std::uint32_t n, std::uint32_t first, std::uint32_t count, std::uint64_t seed, TCells& cells,
+                 std::uint32_t& excitatory)
 {
-    cells.Resize(n);
+    cells.Resize(count);
     excitatory = std::uint32_t(std::uint64_t(n) * 4 / 5);
-    for (std::uint32_t i = 0; i < n; ++i) {
+    for (std::uint32_t at = 0; at < count; ++at) {
+        const std::uint32_t i = first + at;
         const TDraw w = Draw(seed, rsCell, i);
         const double r = Uniform(w[0], w[1]);
         if (i < excitatory) {
-            cells.A[i] = 0.02;
-            cells.B[i] = 0.2;
-            cells.C[i] = -65 + 15 * (r * r);
-            cells.D[i] = 8 - 6 * (r * r);
-            cells.Sigma[i] = 5;
+            cells.A[at] = 0.02;
+            cells.B[at] = 0.2;
+            cells.C[at] = -65 + 15 * (r * r);
+            cells.D[at] = 8 - 6 * (r * r);
+            cells.Sigma[at] = 5;
         } else {
-            cells.A[i] = 0.02 + 0.08 * r;
-            cells.B[i] = 0.25 - 0.05 * r;
-            cells.C[i] = -65;
-            cells.D[i] = 2;
-            cells.Sigma[i] = 2;
+            cells.A[at] = 0.02 + 0.08 * r;
+            cells.B[at] = 0.25 - 0.05 * r;
+            cells.C[at] = -65;
+            cells.D[at] = 2;
+            cells.Sigma[at] = 2;
         }
-        cells.V0[i] = -65;
-        cells.U0[i] = cells.B[i] * cells.V0[i];
-        cells.Current[i] = 0;
+        cells.V0[at] = -65;
+        cells.U0[at] = cells.B[at] * cells.V0[at];
+        cells.Current[at] = 0;
     }
 }
 
@@ -87,18 +97,34 @@ inline float RecipeWeight(bool excitatory, double scale, const TDraw& w)
     return float(excitatory ? 0.5 * r * scale : -r * scale);
 }
 
+// The part cut to n neurons.
+void Clip(TPart& part, std::uint64_t n)
+{
+    part.First = std::uint32_t(std::min<std::uint64_t>(part.First, n));
+    part.Count = std::min<std::uint64_t>(part.Count, n - part.First);
+}
+
+void Place(TNetwork& net, std::uint64_t n, const TPart& part)
+{
+    net.First = part.First;
+    net.Total = n;
+}
+
 } // namespace
 
-TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available)
+TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available, TPart part)
 {
     if (n == 0)
         return {neNoNeurons};
-    const std::uint64_t synapses = std::uint64_t(n) * n;
-    const std::uint64_t bytes = BytesNeeded(n, synapses, 1);
+    Clip(part, n);
+    const std::uint32_t lo = part.First, local = std::uint32_t(part.Count);
+    const std::uint64_t synapses = std::uint64_t(n) * local;
+    const std::uint64_t bytes = BytesNeededPart(n, local, synapses, 1);
     if (bytes > available)
         return TooBig(bytes, available);
     std::uint32_t excitatory = 0;
-    RecipeCells(n, seed, net.Cells, excitatory);
+    RecipeCells(n, lo, local, seed, net.Cells, excitatory);
+    Place(net, n, part);
     net.Noisy = true;
     TSynapses& s = net.Synapses;
     s.MaxDelay = 1;
@@ -107,11 +133,11 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
     s.Weight.resize(synapses);
     const double scale = 1000.0 / n;
     for (std::uint32_t pre = 0; pre < n; ++pre) {
-        const std::uint64_t row = std::uint64_t(pre) * n;
+        const std::uint64_t row = std::uint64_t(pre) * local;
         s.GroupStart[pre] = row;
-        for (std::uint32_t post = 0; post < n; ++post) {
-            s.Target[row + post] = post;
-            s.Weight[row + post] = RecipeWeight(pre < excitatory, scale, Draw(seed, rsSynapse, pre, post));
+        for (std::uint32_t at = 0; at < local; ++at) {
+            s.Target[row + at] = at;
+            s.Weight[row + at] = RecipeWeight(pre < excitatory, scale, Draw(seed, rsSynapse, pre, lo + at));
         }
     }
     s.GroupStart[n] = synapses;
@@ -119,7 +145,7 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
 }
 
 TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, std::uint64_t seed, TNetwork& net,
-                      std::uint64_t available)
+                      std::uint64_t available, TPart part)
 {
     if (n == 0)
         return {neNoNeurons};
@@ -127,12 +153,15 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
         return {neInDegree};
     if (maxDelay < 1 || maxDelay > MaxDelayLimit)
         return {neDelay};
-    const std::uint64_t synapses = std::uint64_t(n) * k;
-    const std::uint64_t bytes = BytesNeeded(n, synapses, maxDelay);
+    Clip(part, n);
+    const std::uint32_t lo = part.First, local = std::uint32_t(part.Count);
+    const std::uint64_t synapses = std::uint64_t(local) * k;
+    const std::uint64_t bytes = BytesNeededPart(n, local, synapses, maxDelay);
     if (bytes > available)
         return TooBig(bytes, available);
     std::uint32_t excitatory = 0;
-    RecipeCells(n, seed, net.Cells, excitatory);
+    RecipeCells(n, lo, local, seed, net.Cells, excitatory);
+    Place(net, n, part);
     net.Noisy = true;
 
     // First the sources of every target (Floyd's sampling of k among the n - 1
@@ -146,8 +175,9 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     std::vector<std::uint8_t> taken(n, 0);
     const double scale = k > 0 ? 1000.0 / k : 0;
     const std::uint32_t m = n - 1;
-    for (std::uint32_t post = 0; post < n; ++post) {
-        std::uint32_t* chosen = pre.data() + std::uint64_t(post) * k;
+    for (std::uint32_t at = 0; at < local; ++at) {
+        const std::uint32_t post = lo + at;
+        std::uint32_t* chosen = pre.data() + std::uint64_t(at) * k;
         std::uint32_t count = 0;
         for (std::uint32_t j = m - k; j < m; ++j) {
             const TDraw w = Draw(seed, rsSources, post, j);
@@ -161,13 +191,13 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
             taken[chosen[c]] = 0;
             if (chosen[c] >= post)
                 ++chosen[c]; // skip the target itself
-            const std::uint64_t at = std::uint64_t(post) * k + c;
+            const std::uint64_t i = std::uint64_t(at) * k + c;
             const TDraw w = Draw(seed, rsSynapse, chosen[c], post);
-            weight[at] = RecipeWeight(chosen[c] < excitatory, scale, w);
+            weight[i] = RecipeWeight(chosen[c] < excitatory, scale, w);
             std::uint32_t d = 1;
             if (maxDelay > 1) {
                 d = Below(maxDelay, w[2], w[3]) + 1;
-                delay[at] = std::uint16_t(d);
+                delay[i] = std::uint16_t(d);
             }
             ++s.GroupStart[std::uint64_t(chosen[c]) * maxDelay + d];
         }
@@ -177,18 +207,18 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     std::vector<std::uint64_t> next(s.GroupStart.begin(), s.GroupStart.end() - 1);
     s.Target.resize(synapses);
     s.Weight.resize(synapses);
-    for (std::uint32_t post = 0; post < n; ++post)
+    for (std::uint32_t at = 0; at < local; ++at)
         for (std::uint32_t c = 0; c < k; ++c) {
-            const std::uint64_t at = std::uint64_t(post) * k + c;
-            const std::uint32_t d = maxDelay > 1 ? delay[at] : 1;
-            const std::uint64_t place = next[std::uint64_t(pre[at]) * maxDelay + d - 1]++;
-            s.Target[place] = post;
-            s.Weight[place] = weight[at];
+            const std::uint64_t i = std::uint64_t(at) * k + c;
+            const std::uint32_t d = maxDelay > 1 ? delay[i] : 1;
+            const std::uint64_t place = next[std::uint64_t(pre[i]) * maxDelay + d - 1]++;
+            s.Target[place] = at;
+            s.Weight[place] = weight[i];
         }
     return {};
 }
 
-TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std::uint64_t available)
+TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std::uint64_t available, TPart part)
 {
     const std::size_t n = cells.Size();
     if (n == 0)
@@ -209,25 +239,41 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
             return {neSigma, i};
     }
     const std::size_t m = edges.Pre.size();
+    auto row = [&](std::size_t e) -> std::uint64_t { return edges.Row.empty() ? e : edges.Row[e]; };
     std::uint32_t maxDelay = 1;
     for (std::size_t e = 0; e < m; ++e) {
         if (edges.Pre[e] < 0 || std::uint64_t(edges.Pre[e]) >= n)
-            return {nePre, e};
+            return {nePre, row(e)};
         if (edges.Post[e] < 0 || std::uint64_t(edges.Post[e]) >= n)
-            return {nePost, e};
+            return {nePost, row(e)};
         if (!std::isfinite(edges.Weight[e]) || std::fabs(edges.Weight[e]) > std::numeric_limits<float>::max())
-            return {neWeight, e};
+            return {neWeight, row(e)};
         const std::int64_t d = edges.Delay.empty() ? 1 : edges.Delay[e];
         if (d < 1 || d > MaxDelayLimit)
-            return {neDelay, e};
+            return {neDelay, row(e)};
         maxDelay = std::max(maxDelay, std::uint32_t(d));
     }
-    const std::uint64_t bytes = BytesNeeded(n, m, maxDelay);
+    Clip(part, n);
+    const std::uint64_t lo = part.First, hi = lo + part.Count;
+    auto mine = [&](std::size_t e) { return std::uint64_t(edges.Post[e]) >= lo && std::uint64_t(edges.Post[e]) < hi; };
+    const std::uint64_t kept = part.Count == n ? m : std::uint64_t(std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) { return std::uint64_t(p) >= lo && std::uint64_t(p) < hi; }));
+    const std::uint64_t bytes = BytesNeededPart(n, part.Count, kept, maxDelay);
     if (bytes > available)
         return TooBig(bytes, available);
 
+    // The network is noisy when any of its cells is, held here or not: the
+    // same on every part.
+    const bool noisy = std::any_of(cells.Sigma.begin(), cells.Sigma.end(), [](double s) { return s != 0; });
+    if (part.Count < n) {
+        for (auto* column : {&cells.A, &cells.B, &cells.C, &cells.D, &cells.V0, &cells.U0, &cells.Sigma, &cells.Current}) {
+            column->erase(column->begin() + std::ptrdiff_t(hi), column->end());
+            column->erase(column->begin(), column->begin() + std::ptrdiff_t(lo));
+            column->shrink_to_fit();
+        }
+    }
     net.Cells = std::move(cells);
-    net.Noisy = std::any_of(net.Cells.Sigma.begin(), net.Cells.Sigma.end(), [](double s) { return s != 0; });
+    net.Noisy = noisy;
+    Place(net, n, part);
     TSynapses& s = net.Synapses;
     s.MaxDelay = maxDelay;
     s.GroupStart.assign(n * maxDelay + 1, 0);
@@ -236,19 +282,21 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
         return std::uint64_t(edges.Pre[e]) * maxDelay + std::uint64_t(d - 1);
     };
     for (std::size_t e = 0; e < m; ++e)
-        ++s.GroupStart[group(e) + 1];
+        if (mine(e))
+            ++s.GroupStart[group(e) + 1];
     std::partial_sum(s.GroupStart.begin(), s.GroupStart.end(), s.GroupStart.begin());
-    std::vector<std::pair<std::uint32_t, float>> placed(m);
+    std::vector<std::pair<std::uint32_t, float>> placed(kept);
     std::vector<std::uint64_t> next(s.GroupStart.begin(), s.GroupStart.end() - 1);
     for (std::size_t e = 0; e < m; ++e)
-        placed[next[group(e)]++] = {std::uint32_t(edges.Post[e]), float(edges.Weight[e])};
+        if (mine(e))
+            placed[next[group(e)]++] = {std::uint32_t(std::uint64_t(edges.Post[e]) - lo), float(edges.Weight[e])};
     // Targets ascending in each group; equal targets keep the file's order.
     for (std::size_t g = 0; g + 1 < s.GroupStart.size(); ++g)
         std::stable_sort(placed.begin() + s.GroupStart[g], placed.begin() + s.GroupStart[g + 1],
                          [](const auto& x, const auto& y) { return x.first < y.first; });
-    s.Target.resize(m);
-    s.Weight.resize(m);
-    for (std::size_t e = 0; e < m; ++e) {
+    s.Target.resize(kept);
+    s.Weight.resize(kept);
+    for (std::size_t e = 0; e < kept; ++e) {
         s.Target[e] = placed[e].first;
         s.Weight[e] = placed[e].second;
     }

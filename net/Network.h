@@ -22,16 +22,31 @@ struct TSynapses {
     std::uint64_t Size() const { return Target.size(); }
 };
 
+// A network, or one process's part of it: the cells of neurons [First,
+// First + Cells.Size()) of Total, and the synapses into them, still grouped
+// by every source, their Target counted from First.
 struct TNetwork {
     TCells Cells;
     TSynapses Synapses;
     bool Noisy = false; // any sigma not 0
+    std::uint32_t First = 0;
+    std::uint64_t Total = 0; // 0: Cells.Size()
+    std::uint64_t Neurons() const { return Total ? Total : Cells.Size(); }
+};
+
+// The neurons a part holds: [First, First + Count). Whole(n) is all of them.
+struct TPart {
+    std::uint32_t First = 0;
+    std::uint64_t Count = ~0ull; // cut to the network's size
+    static TPart Whole() { return {}; }
 };
 
 // Edges as given (a file, Python arrays), before they are checked.
 struct TEdges {
     std::vector<std::int64_t> Pre, Post, Delay;
     std::vector<double> Weight;
+    // Where only some were kept, the row of each, from 0; empty: edge e is row e.
+    std::vector<std::uint64_t> Row;
 };
 
 enum TNetErrorCode {
@@ -65,18 +80,25 @@ constexpr std::uint64_t DefaultNeurons = 1000, DefaultInDegree = 100, DefaultSee
 // What a run of this size holds at its peak (network, input ring, builder's
 // scratch), worked out before anything is allocated.
 std::uint64_t BytesNeeded(std::uint64_t neurons, std::uint64_t synapses, std::uint32_t maxDelay);
+// The same for a part of `local` neurons and their `synapses` in a network of
+// `total`: the groups of every source and the step's spike list stay whole.
+std::uint64_t BytesNeededPart(std::uint64_t total, std::uint64_t local, std::uint64_t synapses,
+                              std::uint32_t maxDelay);
 // Memory this machine can give now (MemAvailable), or a large number where unknown.
 std::uint64_t AvailableBytes();
 
 // The 2003 paper's network at n neurons (80% excitatory, all-to-all, weights
 // scaled by 1000 / n).
-TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available);
+TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available,
+                       TPart part = TPart::Whole());
 // n neurons of the same recipe, each with k distinct other sources, weights
 // scaled by 1000 / k, delays uniform in 1..maxDelay.
 TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, std::uint64_t seed, TNetwork& net,
-                      std::uint64_t available);
+                      std::uint64_t available, TPart part = TPart::Whole());
 // Any network: the cells (their U0 may be NaN for b * v0) and the edges
-// (Delay may be empty for all 1).
-TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std::uint64_t available);
+// (Delay may be empty for all 1). Every edge is checked; a part keeps the
+// cells and the edges of its own targets.
+TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std::uint64_t available,
+                          TPart part = TPart::Whole());
 
 } // namespace net

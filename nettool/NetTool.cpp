@@ -1,7 +1,9 @@
 #include "nettool/NetTool.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -15,8 +17,16 @@
 namespace {
 
 volatile std::sig_atomic_t Interrupted = 0;
+// Spread over processes, the launcher may kill this one soon after the
+// signal: the partial file goes at once.
+char PartialPath[4096];
 
-void OnSignal(int) { Interrupted = 1; }
+void OnSignal(int)
+{
+    Interrupted = 1;
+    if (PartialPath[0])
+        unlink(PartialPath);
+}
 
 std::string NetErrorText(const net::TNetError& e, const TNetOptions& o)
 {
@@ -52,8 +62,12 @@ public:
               std::span<const double> u) override
     {
         Count += spikes.size();
-        if (Interrupted || !Writer.Add(step, spikes, v, u))
+        if (Interrupted)
             return false;
+        if (!Writer.Add(step, spikes, v, u)) {
+            WriteFailed = true;
+            return false;
+        }
         if (Raster)
             Raster->Add(step, spikes);
         if (Progress && (step & 63) == 0) {
@@ -75,6 +89,7 @@ public:
         if (Shown)
             std::fputc('\n', Err);
     }
+    bool WriteFailed = false;
 
 private:
     TSpikeWriter& Writer;
@@ -97,6 +112,40 @@ std::string RasterCaption(const TNetOptions& o, const std::string& model, const 
     return what;
 }
 
+// The other processes' writer: process 0 writes for all.
+class TDiscard : public TSpikeWriter {
+public:
+    bool Add(std::uint64_t, std::span<const std::uint32_t>, std::span<const double>, std::span<const double>) override
+    {
+        return true;
+    }
+    bool Finish() override { return true; }
+    std::string Error() const override { return ""; }
+};
+
+// Whether arg names the option `name`, in full or abbreviated as getopt takes it.
+bool IsOption(const std::string& arg, const std::string& name)
+{
+    if (arg.size() < 3 || arg.rfind("--", 0) != 0 || ("--" + name).rfind(arg, 0) != 0)
+        return false;
+    int matches = 0;
+    for (const TOptionRow& row : NetOptionTable())
+        matches += std::string(row.Name).rfind(arg.substr(2), 0) == 0;
+    return matches == 1 || arg == "--" + name;
+}
+
+double ProcessCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 void StopNetToolOnSignals()
@@ -107,93 +156,209 @@ void StopNetToolOnSignals()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, const TRasterDrawer& raster)
+int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, const TRasterDrawer& raster,
+               TCluster* cluster)
 {
+    std::unique_ptr<TCluster> one;
+    if (!cluster) {
+        one = OneProcess();
+        cluster = one.get();
+    }
+    const int rank = cluster->Rank(), processes = cluster->Size();
+    const bool speaker = rank == 0;
+    // Every process parses the same arguments to the same verdict: process 0 says it.
     TNetOptions o;
     if (const std::string why = ParseNetOptions(args, o); !why.empty()) {
-        std::fprintf(err, "zandor-net: %s\nTry 'zandor-net --help' for more information.\n", why.c_str());
+        if (speaker)
+            std::fprintf(err, "zandor-net: %s\nTry 'zandor-net --help' for more information.\n", why.c_str());
         return 2;
     }
     if (o.Help || o.Version) {
         const std::string text = o.Help ? NetHelp() : "zandor-net (Zandor) " ZANDOR_VERSION "\n";
-        return std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0 ? 1 : 0;
+        const int status = speaker && (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) ? 1 : 0;
+        return cluster->Broadcast(status);
+    }
+    // The picture is drawn by one process from every spike; spread over
+    // several, the run is refused rather than drawn once per process.
+    if (!o.Raster.empty() && processes > 1) {
+        if (speaker)
+            std::fprintf(err, "zandor-net: --raster draws from one process; run it without mpirun or srun\n");
+        return 2;
     }
     if (!o.Raster.empty() && !raster.Draw)
         return ExecNetPictureTool(args, err);
+    // A failure on any process: every process learns the first, process 0
+    // says it in one line, and all return its status.
+    auto failed = [&](const std::string& mine, int status) {
+        const TFailure f = cluster->FirstFailure(mine, status);
+        if (f && speaker)
+            std::fprintf(err, "zandor-net: %s%s\n",
+                         processes > 1 ? ("process " + std::to_string(f.Process) + ": ").c_str() : "", f.What.c_str());
+        return f ? f.Status : -1;
+    };
+    const auto started = std::chrono::steady_clock::now();
 
-    net::TNetwork network;
-    net::TNetError built;
-    const std::uint64_t available = net::AvailableBytes();
-    std::string model = o.Model;
+    std::string model = o.Model, why;
+    net::TCells cells;
+    net::TEdges edges;
+    std::uint64_t neurons = o.Neurons;
     if (!o.Cells.empty()) {
         model = "files";
-        net::TCells cells;
-        net::TEdges edges;
         TTableError e = ReadCells(o.Cells, cells);
-        if (!e && !o.Edges.empty())
-            e = ReadEdges(o.Edges, edges);
-        if (e) {
-            std::fprintf(err, "zandor-net: %s\n", e.What.c_str());
-            return 2;
-        }
-        for (std::uint32_t n : o.Of)
-            if (n >= cells.Size()) {
-                std::fprintf(err, "zandor-net: --of: neuron %u is not in %s\n", n, o.Cells.c_str());
-                return 2;
+        if (!e && !o.Edges.empty()) {
+            // Spread over processes, each keeps only the edges into its own
+            // cells (a dry run counts them all).
+            if (processes > 1 && !o.DryRun) {
+                const std::vector<std::uint32_t> parts = CutParts(cells.Size(), processes);
+                const std::uint32_t lo = parts[std::size_t(rank)], hi = parts[std::size_t(rank) + 1];
+                e = ReadEdges(o.Edges, edges, cells.Size(), lo, hi - lo);
+            } else {
+                e = ReadEdges(o.Edges, edges);
             }
-        built = net::BuildFromTables(std::move(cells), edges, network, available);
-    } else if (o.Model == "izh2003") {
-        built = net::BuildIzh2003(std::uint32_t(o.Neurons), o.Seed, network, available);
-    } else {
-        built = net::BuildRandom(std::uint32_t(o.Neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay), o.Seed,
-                                 network, available);
+        }
+        why = e.What;
+        for (std::uint32_t n : o.Of)
+            if (why.empty() && n >= cells.Size())
+                why = "--of: neuron " + std::to_string(n) + " is not in " + o.Cells;
+        neurons = cells.Size();
     }
-    if (built) {
-        std::fprintf(err, "zandor-net: %s\n", NetErrorText(built, o).c_str());
-        return 2;
+    if (const int status = failed(why, 2); status >= 0)
+        return status;
+    const std::vector<std::uint32_t> cut = CutParts(neurons, processes);
+    const net::TPart part{cut[std::size_t(rank)], std::uint64_t(cut[std::size_t(rank) + 1] - cut[std::size_t(rank)])};
+
+    if (o.DryRun) {
+        int status = 0;
+        if (speaker) {
+            std::uint32_t maxDelay = model == "random" ? std::uint32_t(o.MaxDelay) : 1;
+            for (std::int64_t d : edges.Delay)
+                maxDelay = std::uint32_t(std::clamp<std::int64_t>(d, maxDelay, net::MaxDelayLimit));
+            std::string text = "process,first_neuron,neurons,synapses,bytes\n";
+            for (int r = 0; r < processes; ++r) {
+                const std::uint64_t lo = cut[std::size_t(r)], hi = cut[std::size_t(r) + 1];
+                std::uint64_t synapses = (hi - lo) * (model == "random" ? o.InDegree : neurons);
+                if (model == "files")
+                    synapses = std::uint64_t(std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) {
+                        return p >= std::int64_t(lo) && p < std::int64_t(hi);
+                    }));
+                text += std::to_string(r) + "," + std::to_string(lo) + "," + std::to_string(hi - lo) + ","
+                        + std::to_string(synapses) + ","
+                        + std::to_string(net::BytesNeededPart(neurons, hi - lo, synapses, maxDelay)) + "\n";
+            }
+            status = std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0 ? 1 : 0;
+        }
+        return cluster->Broadcast(status);
     }
 
+    // Each process builds its own neurons and the synapses into them; the
+    // machine's memory is shared by the processes on it.
+    net::TNetwork network;
+    net::TNetError built;
+    const std::uint64_t available = net::AvailableBytes() / std::uint64_t(cluster->OnThisMachine());
+    int buildStatus = 2;
+    try {
+        if (model == "files")
+            built = net::BuildFromTables(std::move(cells), edges, network, available, part);
+        else if (model == "izh2003")
+            built = net::BuildIzh2003(std::uint32_t(neurons), o.Seed, network, available, part);
+        else
+            built = net::BuildRandom(std::uint32_t(neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay),
+                                     o.Seed, network, available, part);
+        why = built ? NetErrorText(built, o) : "";
+    } catch (const std::bad_alloc&) {
+        why = "out of memory building the network";
+        buildStatus = 1;
+    }
+    edges = {};
+    if (const int status = failed(why, buildStatus); status >= 0)
+        return status;
+    const std::uint64_t synapses = cluster->Sum(network.Synapses.Size());
+    const double buildSeconds = Since(started);
+
     std::unique_ptr<TSpikeWriter> writer;
-    if (o.Out.empty()) {
+    if (!speaker) {
+        writer = std::make_unique<TDiscard>();
+    } else if (o.Out.empty()) {
         writer = MakeCsvWriter(out, !o.NoHeader);
     } else {
         THdf5Attributes a;
         a.Model = model;
         a.Version = ZANDOR_VERSION;
+        // Without the options that change how, not what: the same file for
+        // any number of threads.
         a.CommandLine = "zandor-net";
-        for (const std::string& arg : args)
-            a.CommandLine += " " + arg;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string name = args[i].substr(0, args[i].find('='));
+            if (IsOption(name, "jobs")) {
+                i += name.size() == args[i].size() ? 1 : 0;
+                continue;
+            }
+            if (IsOption(name, "timing") || IsOption(name, "no-progress"))
+                continue;
+            a.CommandLine += " " + args[i];
+        }
         a.Seed = o.Seed;
-        a.Neurons = network.Cells.Size();
-        a.Synapses = network.Synapses.Size();
+        a.Neurons = neurons;
+        a.Synapses = synapses;
         a.Duration = o.Duration;
         a.Recorded = o.Of;
         a.RecordV = o.RecordV;
         a.RecordU = o.RecordU;
         writer = MakeHdf5Writer(o.Out, a);
+        if (processes > 1)
+            std::snprintf(PartialPath, sizeof PartialPath, "%s", writer->Partial().c_str());
     }
 
     net::TRunSettings settings;
     settings.Seed = o.Seed;
     settings.Steps = o.Duration;
-    settings.Jobs = o.Jobs;
-    settings.Record = o.Of;
+    settings.Jobs = o.JobsGiven ? o.Jobs : std::max(1u, o.Jobs / unsigned(cluster->OnThisMachine()));
+    for (std::uint32_t n : o.Of)
+        if (n >= part.First && n - part.First < part.Count)
+            settings.Record.push_back(n - part.First);
+    const std::unique_ptr<net::TSpikeExchange> exchange = cluster->Exchange(cut, o.Of);
+    settings.Exchange = exchange.get();
+    // --raster runs on one process (refused above otherwise): every spike is here.
     std::unique_ptr<net::TRasterCollector> collector;
     if (!o.Raster.empty())
-        collector = std::make_unique<net::TRasterCollector>(o.Duration, network.Cells.Size(), raster.Cols, raster.Rows);
-    TToolSink sink(*writer, err, o.Progress && isatty(fileno(err)), o.Duration, network.Cells.Size(),
-                   collector.get());
+        collector = std::make_unique<net::TRasterCollector>(o.Duration, neurons, raster.Cols, raster.Rows);
+    TToolSink sink(*writer, err, speaker && o.Progress && isatty(fileno(err)), o.Duration, neurons, collector.get());
+    const auto running = std::chrono::steady_clock::now();
+    const double cpuBefore = ProcessCpu();
     const std::uint64_t done = net::Simulate(network, settings, sink);
+    const double runSeconds = Since(running), runCpu = ProcessCpu() - cpuBefore;
     sink.EndLine();
+
+    int status = 0;
+    why.clear();
     if (Interrupted) {
-        writer->Abandon();
-        std::fprintf(err, "zandor-net: interrupted at %llu ms\n", (unsigned long long)done);
-        return 130;
+        why = "interrupted at " + std::to_string(done) + " ms";
+        status = 130;
+    } else if (sink.WriteFailed) {
+        why = writer->Error();
+        status = 1;
     }
-    if (done < o.Duration || !writer->Finish()) {
+    status = failed(why, status);
+    if (status < 0 && done < o.Duration)
+        status = failed(speaker ? "stopped at " + std::to_string(done) + " ms" : "", 1);
+    if (status < 0)
+        status = failed(writer->Finish() ? "" : writer->Error(), 1);
+    if (status >= 0) {
         writer->Abandon();
-        std::fprintf(err, "zandor-net: %s\n", writer->Error().c_str());
-        return 1;
+        return status;
+    }
+    PartialPath[0] = 0;
+    if (o.Timing) {
+        // The busiest process's CPU time outside the exchange: the work, which
+        // a loaded machine does not inflate as it does the wall times.
+        const double work = cluster->Max(runCpu - cluster->ExchangeCpuSeconds());
+        const double exchanged = cluster->ExchangeSeconds();
+        if (speaker)
+            std::fprintf(err,
+                         "zandor-net: %d process%s: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run), "
+                         "busiest process's CPU outside the exchange %.3f s\n",
+                         processes, processes == 1 ? "" : "es", buildSeconds, runSeconds, exchanged,
+                         runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0, work);
     }
     if (collector) {
         const std::string why = raster.Draw(o.Raster, RasterCaption(o, model, network), *collector);

@@ -6,21 +6,23 @@
 #include <vector>
 
 #include "net/Rhythm.h"
+#include "nettool/Cluster.h"
 
 // Draws --raster's picture; zandor-net-plot gives one, zandor-net none (it
 // hands such a run to zandor-net-plot). Cols x Rows is the density grid the
 // picture wants; Draw returns "" or the one line that says why it failed.
 struct TRasterDrawer {
     std::uint32_t Cols = 0, Rows = 0;
-    std::function<std::string(const std::string& file, const std::string& caption, const net::TRasterCollector&)>
-        Draw;
+    std::function<std::string(const std::string& file, const std::string& caption, const net::TRasterCollector&)> Draw;
 };
 
 // The whole tool: parses, builds the network, runs it, writes the spikes.
 // Returns the exit status (0 done, 1 a write failed, 2 bad command line or
-// input, 130 interrupted).
-int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-               const TRasterDrawer& raster = {});
+// input, 130 interrupted). Spread over a cluster's processes, every process
+// runs it with the same arguments and returns the same status; process 0
+// alone writes and speaks.
+int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, const TRasterDrawer& raster = {},
+               TCluster* cluster = nullptr);
 
 // Ctrl-C ends a run between steps: the tool drops a file not finished.
 void StopNetToolOnSignals();

@@ -22,7 +22,7 @@ const std::vector<TOptionRow> Table = {
     {"max-delay", "D",      "1 to 10000",               "1",       "random: delays drawn uniformly from 1 to D ms"},
     {"seed",      "S",      "0 to 18446744073709551615","1",       "fixes the cells, the synapses and the noise"},
     {"duration",  "MS",     "1 to 100000000000",        "1000",    "simulated time in whole ms (steps of 1 ms)"},
-    {"jobs",      "N",      "1 to 1024",                "all cores","threads; the same spikes for any N"},
+    {"jobs",      "N",      "1 to 1024",                "all cores","threads per process (by default the cores shared among the processes on the machine); the same spikes for any N"},
     {"cells",     "FILE",   "CSV",                      "",        "cells from a CSV file: a,b,c,d and optional v0,u0,sigma,current"},
     {"edges",     "FILE",   "CSV",                      "",        "synapses from a CSV file: pre,post,weight and optional delay_ms (needs --cells)"},
     {"out",       "FILE.h5","",                         "",        "write HDF5 to FILE.h5 instead of CSV to standard output"},
@@ -31,6 +31,8 @@ const std::vector<TOptionRow> Table = {
     {"of",        "LIST",   "neuron numbers",           "",        "the neurons --record stores, comma-separated, at most 1000"},
     {"no-header", nullptr,  "",                         "",        "no t_ms,neuron header row"},
     {"no-progress",nullptr, "",                         "",        "no progress line on a terminal's standard error"},
+    {"dry-run",   nullptr,  "",                         "",        "build nothing: print each process's neurons, synapses and bytes needed as CSV"},
+    {"timing",    nullptr,  "",                         "",        "at the end, print the build, run and spike exchange times on standard error"},
     {"help",      nullptr,  "",                         "",        "show this help and exit (also -h)"},
     {"version",   nullptr,  "",                         "",        "show the version and exit"},
 };
@@ -83,7 +85,10 @@ std::string NetHelp()
         h += "\n";
     }
     h += "\nWith --cells and --edges the network is the files'; else --model's.\n"
-         "Exit status: 0 done, 1 a write failed, 2 bad command line or input, 130 interrupted.\n";
+         "Started by mpirun or srun (MPI), the processes share the neurons and write\n"
+         "the same bytes as one process; process 0 writes the output.\n"
+         "Exit status: 0 done, 1 a write failed or a process failed, 2 bad command line\n"
+         "or input, 130 interrupted.\n";
     return h;
 }
 
@@ -145,6 +150,7 @@ std::string ParseNetOptions(const std::vector<std::string>& args, TNetOptions& o
             if (!ParseWhole(value, 1, MaxJobs, whole))
                 return said + "outside 1 to 1024";
             o.Jobs = unsigned(whole);
+            o.JobsGiven = true;
         } else if (name == "raster") {
             if (!EndsWith(value, ".png") && !EndsWith(value, ".svg") && !EndsWith(value, ".pdf"))
                 return said + "not a .png, .svg or .pdf file name";
@@ -183,6 +189,10 @@ std::string ParseNetOptions(const std::vector<std::string>& args, TNetOptions& o
             o.NoHeader = true;
         } else if (name == "no-progress") {
             o.Progress = false;
+        } else if (name == "dry-run") {
+            o.DryRun = true;
+        } else if (name == "timing") {
+            o.Timing = true;
         } else if (name == "help") {
             o.Help = true;
         } else if (name == "version") {

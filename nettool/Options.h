@@ -20,11 +20,13 @@ struct TNetOptions {
     std::uint64_t Seed = net::DefaultSeed;
     std::uint64_t Duration = net::DefaultDuration;
     unsigned Jobs = 0; // 0: every core
+    bool JobsGiven = false;
     std::string Cells, Edges, Out, Raster;
     bool RecordV = false, RecordU = false;
     std::vector<std::uint32_t> Of;
     bool NoHeader = false;
     bool Progress = true;
+    bool DryRun = false, Timing = false;
     bool Help = false, Version = false;
 };
 

@@ -129,6 +129,7 @@ public:
     }
 
     std::string Error() const override { return Failed.empty() ? "write error" : Failed; }
+    std::string Partial() const override { return Part; }
 
 private:
     hid_t Extendible(const char* name, hid_t type, std::size_t columns)

@@ -17,6 +17,8 @@ public:
     virtual bool Finish() = 0;
     // Drops a file not finished.
     virtual void Abandon() {}
+    // The file being written beside the final name, if any.
+    virtual std::string Partial() const { return {}; }
     virtual std::string Error() const = 0;
 };
 

@@ -144,8 +144,10 @@ TTableError ReadCells(const std::string& path, net::TCells& cells)
     return {};
 }
 
-TTableError ReadEdges(const std::string& path, net::TEdges& edges)
+TTableError ReadEdges(const std::string& path, net::TEdges& edges, std::uint64_t neurons, std::uint64_t first,
+                      std::uint64_t count)
 {
+    std::uint64_t row = 0;
     const std::vector<std::string> names = {"pre", "post", "weight", "delay_ms"};
     std::vector<int> slot;
     edges = {};
@@ -159,6 +161,12 @@ TTableError ReadEdges(const std::string& path, net::TEdges& edges)
         delays = slot.size() == 4;
         if (delays && !Whole(x[3], delay))
             return "delay_ms: not a whole number of ms";
+        const std::uint64_t at = row++;
+        if (neurons > 0 && post >= 0 && std::uint64_t(post) < neurons
+            && (std::uint64_t(post) < first || std::uint64_t(post) - first >= count))
+            return "";
+        if (neurons > 0)
+            edges.Row.push_back(at);
         edges.Pre.push_back(pre);
         edges.Post.push_back(post);
         edges.Weight.push_back(x[2]);

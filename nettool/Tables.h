@@ -11,4 +11,7 @@ struct TTableError {
 };
 
 TTableError ReadCells(const std::string& path, net::TCells& cells);
-TTableError ReadEdges(const std::string& path, net::TEdges& edges);
+// With neurons > 0, keeps only the edges into [first, first + count) (and
+// those into no neuron at all, for the builder to refuse), noting their rows.
+TTableError ReadEdges(const std::string& path, net::TEdges& edges, std::uint64_t neurons = 0, std::uint64_t first = 0,
+                      std::uint64_t count = 0);

@@ -5,7 +5,11 @@
 int main(int argc, char** argv)
 {
     StopNetToolOnSignals();
-    const int status = RunNetTool(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+    // Under mpirun or srun: one of MPI's processes; else alone.
+    std::unique_ptr<TCluster> cluster = StartMpi(argc, argv);
+    const int status = RunNetTool(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr, {}, cluster.get());
+    cluster.reset();
+    StopMpi();
     if (status == 130) {
         // Die of the signal, as the shell expects of an interrupted program.
         std::signal(SIGINT, SIG_DFL);

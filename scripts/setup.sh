@@ -48,6 +48,8 @@ PACKAGES=(
   slurm-wlm munge
   # zandor-net's HDF5 files read back in the tests
   python3-h5py
+  # zandor-net over MPI processes, and its tests
+  openmpi-bin libopenmpi-dev
 )
 
 if [ "${1:-}" = "--run" ]; then

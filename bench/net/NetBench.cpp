@@ -1,7 +1,9 @@
 // The network engine against Brian2 (Debian's python3-brian, C++ standalone),
 // the same networks and step, timed side by side in one run; then the engine
 // alone on 100k neurons x 1000 synapses: events per second per core, bytes per
-// synapse, peak memory, and the speed-up of two threads.
+// synapse, peak memory, and the speed-up of two threads; then zandor-net on
+// the same network over one and two MPI processes (`bench_NetBench mpi` runs
+// that part alone).
 #include <sys/resource.h>
 #include <time.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/Engine.h"
@@ -112,10 +115,69 @@ void Compare(const char* label, std::uint32_t n, std::uint32_t k, const std::str
     std::fflush(stdout);
 }
 
+struct TToolRun {
+    bool Ok = false;
+    double Build = 0, Run = 0, Exchange = 0, Work = 0;
+};
+
+// zandor-net under mpirun -np `processes`, timed by its own --timing line.
+TToolRun RunTool(int processes, const std::string& args)
+{
+    const std::string command = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 mpirun --quiet -np "
+                                + std::to_string(processes) + " " NET_TOOL " " + args
+                                + " --jobs 1 --no-header --timing 2>&1 >/dev/null";
+    TToolRun r;
+    std::FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return r;
+    char line[512];
+    int n = 0;
+    while (std::fgets(line, sizeof line, p))
+        if (std::sscanf(line,
+                        "zandor-net: %*d %*[a-z]: build %lf s, run %lf s, exchange %lf s (%*f%% of the run), "
+                        "busiest process's CPU outside the exchange %lf s",
+                        &r.Build, &r.Run, &r.Exchange, &r.Work)
+            == 4)
+            n = 1;
+    r.Ok = pclose(p) == 0 && n == 1;
+    return r;
+}
+
+void Processes()
+{
+    const char* label = "random 100k x 1000";
+    const std::string args = "--model random --neurons 100000 --in-degree 1000 --duration 1000";
+    const TToolRun one = RunTool(1, args), two = RunTool(2, args);
+    if (!one.Ok || !two.Ok) {
+        std::printf("%s: zandor-net does not run under mpirun here (Open MPI: openmpi-bin, libopenmpi-dev): no ratio\n",
+                    label);
+        return;
+    }
+    std::printf("%s: 1 process: build %.2f s, run %.2f s; 2 processes: build %.2f s, run %.2f s\n", label, one.Build,
+                one.Run, two.Build, two.Run);
+    std::printf("%s, 2 processes / 1 process speed-up: %.2f (with the build: %.2f)\n", label, one.Run / two.Run,
+                (one.Build + one.Run) / (two.Build + two.Run));
+    std::printf("%s, 2 processes: the exchange's share of the run: %.1f%% (%.1f us per step)\n", label,
+                100 * two.Exchange / two.Run, two.Exchange * 1e3);
+    // Wall times need both processes on a core at every step: on a loaded
+    // machine the CPU times show what the split itself does.
+    std::printf("%s, 2 processes / 1 process speed-up of the work (CPU outside the exchange): %.2f\n", label,
+                one.Work / two.Work);
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("%s: load average during the runs %.2f on %u cores\n", label, load[0],
+                    std::thread::hardware_concurrency());
+    std::fflush(stdout);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "mpi") {
+        Processes();
+        return 0;
+    }
     Compare("izh2003 1 s", 1000, 0, "izh2003 1000 0 1000 standalone");
     Compare("random 10k x 100, 1 s", 10000, 100, "random 10000 100 1000 standalone");
 
@@ -134,5 +196,7 @@ int main()
     std::printf("random 100k x 1000: synaptic events per second per core: %.3g (%.3g per CPU second)\n",
                 double(one.Events) / one.Seconds, double(one.Events) / one.Cpu);
     std::printf("random 100k x 1000: jobs 2 / jobs 1: %.2f\n", one.Seconds / two.Seconds);
+    std::fflush(stdout);
+    Processes();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "net/Rng.h"
@@ -161,3 +162,53 @@ TEST(NetNoise, MatchesTheLibraryGeneratorAndIsStandardNormal)
 }
 
 } // namespace
+
+// A network built in parts, as processes build it: each part holds exactly its
+// cells and the synapses into them, in the whole network's order, so the
+// parts joined are the whole (an empty part included).
+TEST(NetBuild, PartsJoinedAreTheWholeNetwork)
+{
+    const std::uint32_t n = 70;
+    net::TCells cells = RestingCells(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        cells.C[i] = -65 + i, cells.Sigma[i] = i % 3;
+    // Two edges between the same pair keep the file's order.
+    const net::TEdges edges = Edges({{3, 40, 1.5, 2}, {69, 0, -2, 1}, {5, 40, 0.5, 2}, {3, 40, 7, 2}, {40, 17, 1, 9}});
+    const std::function<net::TNetError(net::TNetwork&, net::TPart)> builders[] = {
+        [](net::TNetwork& w, net::TPart p) { return net::BuildIzh2003(n, 4, w, Plenty, p); },
+        [](net::TNetwork& w, net::TPart p) { return net::BuildRandom(n, 10, 5, 4, w, Plenty, p); },
+        [&](net::TNetwork& w, net::TPart p) { return net::BuildFromTables(cells, edges, w, Plenty, p); },
+    };
+    const std::vector<std::uint32_t> cut = {0, 16, 48, 70, 70};
+    for (std::size_t b = 0; b < std::size(builders); ++b) {
+        SCOPED_TRACE("builder " + std::to_string(b));
+        net::TNetwork whole;
+        ASSERT_FALSE(builders[b](whole, net::TPart::Whole()));
+        const auto wholeIn = Incoming(whole);
+        std::vector<std::vector<TIncoming>> joinedIn;
+        std::vector<double> joinedC, joinedSigma;
+        for (std::size_t p = 0; p + 1 < cut.size(); ++p) {
+            net::TNetwork part;
+            ASSERT_FALSE(builders[b](part, {cut[p], cut[p + 1] - cut[p]}));
+            EXPECT_EQ(part.First, cut[p]);
+            EXPECT_EQ(part.Neurons(), n);
+            EXPECT_EQ(part.Noisy, whole.Noisy);
+            ASSERT_EQ(part.Cells.Size(), cut[p + 1] - cut[p]);
+            for (auto& in : Incoming(part))
+                joinedIn.push_back(in);
+            joinedC.insert(joinedC.end(), part.Cells.C.begin(), part.Cells.C.end());
+            joinedSigma.insert(joinedSigma.end(), part.Cells.Sigma.begin(), part.Cells.Sigma.end());
+        }
+        EXPECT_EQ(joinedC, whole.Cells.C);
+        EXPECT_EQ(joinedSigma, whole.Cells.Sigma);
+        ASSERT_EQ(joinedIn.size(), wholeIn.size());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            ASSERT_EQ(joinedIn[i].size(), wholeIn[i].size()) << "neuron " << i;
+            for (std::size_t k = 0; k < wholeIn[i].size(); ++k) {
+                EXPECT_EQ(joinedIn[i][k].Pre, wholeIn[i][k].Pre) << "neuron " << i;
+                EXPECT_EQ(joinedIn[i][k].Delay, wholeIn[i][k].Delay) << "neuron " << i;
+                EXPECT_EQ(joinedIn[i][k].Weight, wholeIn[i][k].Weight) << "neuron " << i;
+            }
+        }
+    }
+}

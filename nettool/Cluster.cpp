@@ -1,0 +1,42 @@
+#include "nettool/Cluster.h"
+
+#include <algorithm>
+
+namespace {
+
+class TOne : public TCluster {
+public:
+    int Rank() const override { return 0; }
+    int Size() const override { return 1; }
+    int OnThisMachine() const override { return 1; }
+    TFailure FirstFailure(const std::string& what, int status) override
+    {
+        return what.empty() ? TFailure{} : TFailure{0, what, status};
+    }
+    std::uint64_t Sum(std::uint64_t mine) override { return mine; }
+    double Max(double mine) override { return mine; }
+    int Broadcast(int value) override { return value; }
+    std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>&,
+                                                  const std::vector<std::uint32_t>&) override
+    {
+        return nullptr;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TCluster> OneProcess() { return std::make_unique<TOne>(); }
+
+std::vector<std::uint32_t> CutParts(std::uint64_t neurons, int size)
+{
+    const std::uint64_t blocks = (neurons + 15) / 16;
+    std::vector<std::uint32_t> cut(std::size_t(size) + 1);
+    for (int r = 0; r <= size; ++r)
+        cut[std::size_t(r)] = std::uint32_t(std::min<std::uint64_t>(blocks * std::uint64_t(r) / std::uint64_t(size) * 16, neurons));
+    return cut;
+}
+
+#ifndef ZANDOR_MPI
+std::unique_ptr<TCluster> StartMpi(int&, char**&) { return nullptr; }
+void StopMpi() {}
+#endif

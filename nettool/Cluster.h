@@ -1,0 +1,49 @@
+#pragma once
+// The processes a run is spread over: one, or MPI's. The tool asks every
+// question of all of them at once; process 0 writes and speaks for the rest.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Engine.h"
+
+struct TFailure {
+    int Process = -1; // the lowest process that failed; -1: none did
+    std::string What;
+    int Status = 0;
+    explicit operator bool() const { return Process >= 0; }
+};
+
+class TCluster {
+public:
+    virtual ~TCluster() = default;
+    virtual int Rank() const = 0;
+    virtual int Size() const = 0;
+    // Processes sharing this machine's memory.
+    virtual int OnThisMachine() const = 0;
+    // Every process says whether it failed (what is not empty); all learn the
+    // lowest one that did, its reason and its exit status.
+    virtual TFailure FirstFailure(const std::string& what, int status) = 0;
+    virtual std::uint64_t Sum(std::uint64_t mine) = 0;
+    virtual double Max(double mine) = 0;
+    // Process 0's value, on every process.
+    virtual int Broadcast(int value) = 0;
+    // The exchange of the step's spikes for a run cut at `cut` (Size() + 1
+    // neurons) recording `record` (whole-network numbers); null for one process.
+    virtual std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,
+                                                          const std::vector<std::uint32_t>& record) = 0;
+    // Wall and CPU seconds spent in the exchange so far.
+    virtual double ExchangeSeconds() const { return 0; }
+    virtual double ExchangeCpuSeconds() const { return 0; }
+};
+
+std::unique_ptr<TCluster> OneProcess();
+// MPI's processes when this program was started by mpirun or srun and built
+// with MPI; else null. StopMpi ends MPI, once, after the run.
+std::unique_ptr<TCluster> StartMpi(int& argc, char**& argv);
+void StopMpi();
+
+// The parts: size contiguous ranges cut at multiples of 16 neurons (the
+// noise's blocks), some empty when there are more processes than blocks.
+std::vector<std::uint32_t> CutParts(std::uint64_t neurons, int size);

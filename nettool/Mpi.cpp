@@ -1,0 +1,229 @@
+// MPI's processes: built only where Open MPI is found.
+// The C interface only: not the old C++ bindings mpi.h pulls in from C++.
+#define OMPI_SKIP_MPICXX 1
+#define MPICH_SKIP_MPICXX 1
+#include <mpi.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "nettool/Cluster.h"
+
+namespace {
+
+bool Started = false;
+
+double ThreadCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct TSpent {
+    double Wall = 0, Cpu = 0;
+};
+
+class TMpiExchange : public net::TSpikeExchange {
+public:
+    TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, int me,
+                 TSpent& spent)
+        : Size(int(cut.size()) - 1), Me(me), Owned(std::size_t(Size)), Counts(std::size_t(Size)),
+          Offsets(std::size_t(Size)), WholeV(record.size()), WholeU(record.size()), Spent(spent)
+    {
+        Slots = 8 + 4 * record.size(); // grows with the first busy steps
+        // Each process records its own of the neurons, in the list's order.
+        for (std::size_t k = 0; k < record.size(); ++k)
+            for (int r = 0; r < Size; ++r)
+                if (record[k] >= cut[std::size_t(r)] && record[k] < cut[std::size_t(r) + 1])
+                    Owned[std::size_t(r)].push_back(k);
+    }
+
+    bool Exchange(std::uint64_t, std::span<const std::uint32_t> spikes, std::span<const double> v,
+                  std::span<const double> u, bool stop) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpu();
+        // The words each sends: its spikes, then v and u of its recorded neurons.
+        Send.assign(spikes.begin(), spikes.end());
+        const std::size_t at = Send.size();
+        Send.resize(at + 4 * v.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            std::memcpy(&Send[at + 4 * k], &v[k], 8);
+            std::memcpy(&Send[at + 4 * k + 2], &u[k], 8);
+        }
+        // One collective a step, in the usual case: a block of fixed size
+        // holding the count, the stop flag and the first Slots words; only a
+        // step with more words than that needs a second for the rest. Every
+        // process sees every count, so all agree on both and on the next size.
+        const std::size_t n = Send.size(), width = 2 + Slots;
+        Block.assign(width, 0);
+        Block[0] = std::uint32_t(n);
+        Block[1] = stop ? 1 : 0;
+        std::copy_n(Send.begin(), std::min(n, Slots), Block.begin() + 2);
+        Blocks.resize(width * std::size_t(Size));
+        MPI_Allgather(Block.data(), int(width), MPI_UINT32_T, Blocks.data(), int(width), MPI_UINT32_T, MPI_COMM_WORLD);
+        bool stopped = false;
+        std::size_t most = 0;
+        int rest = 0;
+        for (int r = 0; r < Size; ++r) {
+            const std::uint32_t* b = Blocks.data() + width * std::size_t(r);
+            stopped = stopped || b[1] != 0;
+            most = std::max<std::size_t>(most, b[0]);
+            Counts[std::size_t(r)] = int(b[0] > Slots ? b[0] - Slots : 0);
+            Offsets[std::size_t(r)] = rest;
+            rest += Counts[std::size_t(r)];
+        }
+        if (stopped) {
+            Count(start, cpu);
+            return false;
+        }
+        if (rest > 0) {
+            Received.resize(std::size_t(rest));
+            MPI_Allgatherv(Send.data() + std::min(n, Slots), Counts[std::size_t(Me)], MPI_UINT32_T, Received.data(),
+                           Counts.data(), Offsets.data(), MPI_UINT32_T, MPI_COMM_WORLD);
+        }
+        // Each process's words: its block's, then its rest.
+        Joined.clear();
+        Starts.assign(std::size_t(Size) + 1, 0);
+        for (int r = 0; r < Size; ++r) {
+            const std::uint32_t* b = Blocks.data() + width * std::size_t(r);
+            Joined.insert(Joined.end(), b + 2, b + 2 + std::min<std::size_t>(b[0], Slots));
+            const std::uint32_t* more = Received.data() + Offsets[std::size_t(r)];
+            Joined.insert(Joined.end(), more, more + Counts[std::size_t(r)]);
+            Starts[std::size_t(r) + 1] = Joined.size();
+        }
+        if (most > Slots)
+            Slots = std::min<std::size_t>(2 * most, 1u << 20);
+        // The parts are in neuron order, so their spikes joined are sorted.
+        Whole.clear();
+        for (int r = 0; r < Size; ++r) {
+            const std::size_t recorded = Owned[std::size_t(r)].size();
+            const std::uint32_t* from = Joined.data() + Starts[std::size_t(r)];
+            const std::size_t fired = Starts[std::size_t(r) + 1] - Starts[std::size_t(r)] - 4 * recorded;
+            Whole.insert(Whole.end(), from, from + fired);
+            for (std::size_t k = 0; k < recorded; ++k) {
+                std::memcpy(&WholeV[Owned[std::size_t(r)][k]], from + fired + 4 * k, 8);
+                std::memcpy(&WholeU[Owned[std::size_t(r)][k]], from + fired + 4 * k + 2, 8);
+            }
+        }
+        Count(start, cpu);
+        return true;
+    }
+    std::span<const std::uint32_t> Spikes() const override { return Whole; }
+    std::span<const double> V() const override { return WholeV; }
+    std::span<const double> U() const override { return WholeU; }
+
+private:
+    void Count(std::chrono::steady_clock::time_point start, double cpu)
+    {
+        Spent.Wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Spent.Cpu += ThreadCpu() - cpu;
+    }
+
+    const int Size, Me;
+    std::size_t Slots = 0; // words of a block after its head
+    std::vector<std::vector<std::size_t>> Owned;
+    std::vector<int> Counts, Offsets;
+    std::vector<std::size_t> Starts;
+    std::vector<std::uint32_t> Send, Block, Blocks, Received, Joined, Whole;
+    std::vector<double> WholeV, WholeU;
+    TSpent& Spent;
+};
+
+class TMpi : public TCluster {
+public:
+    TMpi()
+    {
+        MPI_Comm_rank(MPI_COMM_WORLD, &Me);
+        MPI_Comm_size(MPI_COMM_WORLD, &All);
+        MPI_Comm machine;
+        MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &machine);
+        MPI_Comm_size(machine, &Here);
+        MPI_Comm_free(&machine);
+    }
+    int Rank() const override { return Me; }
+    int Size() const override { return All; }
+    int OnThisMachine() const override { return Here; }
+
+    TFailure FirstFailure(const std::string& what, int status) override
+    {
+        const int mine = what.empty() ? All : Me;
+        int first = All;
+        MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+        if (first == All)
+            return {};
+        TFailure f;
+        f.Process = first;
+        int head[2] = {status, int(what.size())};
+        MPI_Bcast(head, 2, MPI_INT, first, MPI_COMM_WORLD);
+        f.Status = head[0];
+        f.What = what;
+        f.What.resize(std::size_t(head[1]));
+        MPI_Bcast(f.What.data(), head[1], MPI_CHAR, first, MPI_COMM_WORLD);
+        return f;
+    }
+
+    std::uint64_t Sum(std::uint64_t mine) override
+    {
+        std::uint64_t all = 0;
+        MPI_Allreduce(&mine, &all, 1, MPI_UINT64_T, MPI_SUM, MPI_COMM_WORLD);
+        return all;
+    }
+
+    double Max(double mine) override
+    {
+        double all = 0;
+        MPI_Allreduce(&mine, &all, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+        return all;
+    }
+
+    int Broadcast(int value) override
+    {
+        MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        return value;
+    }
+
+    std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,
+                                                  const std::vector<std::uint32_t>& record) override
+    {
+        return std::make_unique<TMpiExchange>(cut, record, Me, Spent);
+    }
+    double ExchangeSeconds() const override { return Spent.Wall; }
+    double ExchangeCpuSeconds() const override { return Spent.Cpu; }
+
+private:
+    int Me = 0, All = 1, Here = 1;
+    TSpent Spent;
+};
+
+} // namespace
+
+std::unique_ptr<TCluster> StartMpi(int& argc, char**& argv)
+{
+    // Only under a launcher: a plain run stays a plain process, with no
+    // daemon started for it.
+    const char* launched[] = {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"};
+    bool under = false;
+    for (const char* name : launched)
+        under = under || std::getenv(name) != nullptr;
+    if (!under)
+        return nullptr;
+    // The engine's threads take turns at the exchange, never two at once.
+    int provided = 0;
+    if (MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided) != MPI_SUCCESS)
+        return nullptr;
+    Started = true;
+    return std::make_unique<TMpi>();
+}
+
+void StopMpi()
+{
+    if (Started)
+        MPI_Finalize();
+    Started = false;
+}

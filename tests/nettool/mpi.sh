@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# zandor-net spread over MPI processes: the same bytes as one process for 1 to
+# 4 processes (past the cores) and 1 or 2 threads each, on the paper's
+# network, on a random one with delays, and on one from files where some
+# processes hold no synapses, or no neurons; a bad command line said once; a
+# process killed mid-run fails the run and leaves no file.
+# usage: mpi.sh ZANDOR_NET
+set -uo pipefail
+tool=$1
+command -v mpirun >/dev/null || { echo "skip: mpirun is not installed (scripts/setup.sh installs openmpi-bin)"; exit 77; }
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_rmaps_base_oversubscribe=1
+# Each launch is bounded: a hung exchange fails the test in seconds. Under
+# AddressSanitizer, Open MPI's plugins leak at exit, unloaded by then so that
+# no suppression can name them: leaks are looked for in the plain runs only.
+mpi() {
+  local np=$1; shift
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout -k 2 60 mpirun --oversubscribe -np "$np" "$@"
+}
+mpi 1 true 2>/dev/null || { echo "skip: mpirun cannot start a process here: $(mpi 1 true 2>&1 | head -n 1)"; exit 77; }
+dir=$(mktemp -d); trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Runs NAME ARGS... alone, then under mpirun -np 1..4 with --jobs 1 and 2, each
+# in its own folder (the HDF5 file stores its name); all must equal the first.
+same() {
+  local name=$1; shift
+  mkdir -p "$dir/$name/alone"
+  (cd "$dir/$name/alone" && "$tool" "$@" --jobs 1 >out.csv) || fail "$name: the plain run failed"
+  for np in 1 2 3 4; do
+    for jobs in 1 2; do
+      local run="$dir/$name/np$np-j$jobs"
+      mkdir -p "$run"
+      (cd "$run" && mpi "$np" "$tool" "$@" --jobs "$jobs" >out.csv 2>err.txt) \
+        || fail "$name: -np $np --jobs $jobs failed: $(head -n 3 "$run/err.txt")"
+      for f in "$dir/$name/alone"/*; do
+        cmp "$f" "$run/$(basename "$f")" || fail "$name: -np $np --jobs $jobs differs from one process"
+      done
+    done
+  done
+  echo "ok   $name: $(cd "$dir/$name/alone" && wc -c * | tail -n 1) bytes, the same for 1 to 4 processes x 1 and 2 threads"
+}
+
+same izh2003 --model izh2003 --neurons 200 --seed 3 --duration 200
+same random --model random --neurons 1000 --in-degree 50 --max-delay 20 --seed 7 --duration 200 \
+  --out out.h5 --record v,u --of 999,0,500,17
+[ "$(stat -c %s "$dir/random/alone/out.h5")" -gt 10000 ] || fail "random: the HDF5 file is too small to hold spikes"
+
+# 40 cells: 4 processes hold 0, 16, 16 and 8 of them. Only cells 0 to 15 have
+# synapses into them, so past one process the others hold none; cells 20 and
+# 35 drive them, from another process, with delays up to 7 ms.
+{
+  echo "a,b,c,d,sigma,current"
+  for i in $(seq 0 39); do
+    case $i in 20) echo "0.02,0.2,-65,8,0,12" ;; 35) echo "0.1,0.2,-65,2,0,9" ;; *) echo "0.02,0.2,-65,8,2,0" ;; esac
+  done
+} >"$dir/cells.csv"
+{
+  echo "pre,post,weight,delay_ms"
+  for i in $(seq 0 15); do
+    echo "20,$i,$((10 + i % 7)),$((1 + i % 7))"
+    echo "35,$i,-$((i % 5)).5,$((1 + i % 3))"
+  done
+  echo "3,4,20,2"
+  echo "3,4,5,2" # the same synapse twice: both count, in the file's order
+} >"$dir/edges.csv"
+same files --cells "$dir/cells.csv" --edges "$dir/edges.csv" --seed 5 --duration 300
+grep -q ',35$' "$dir/files/alone/out.csv" && grep -q ',4$' "$dir/files/alone/out.csv" \
+  || fail "files: the driving and the driven cells do not fire"
+
+# --dry-run: every process's share, before anything is built.
+mpi 3 "$tool" --model random --neurons 1000 --in-degree 50 --max-delay 20 --dry-run >"$dir/dry.csv" 2>&1 \
+  || fail "--dry-run failed: $(head -n 2 "$dir/dry.csv")"
+awk -F, 'NR > 1 { n += $3; s += $4; rows++; if ($5 <= 0) bad = 1 } END { exit !(rows == 3 && n == 1000 && s == 50000 && !bad) }' \
+  "$dir/dry.csv" || fail "--dry-run's rows do not share the network: $(cat "$dir/dry.csv")"
+
+# A bad command line and a missing file: one line from zandor-net, exit 2.
+# The bad edge's target is process 1's: only it keeps the row, and says so.
+printf 'pre,post,weight\n0,1,1\n99,30,1\n' >"$dir/bad-edges.csv"
+for bad in "--model random --neurons 10 --in-degree 20" "--cells $dir/none.csv" \
+  "--cells $dir/cells.csv --edges $dir/bad-edges.csv"; do
+  status=0
+  # shellcheck disable=SC2086
+  mpi 3 --quiet "$tool" $bad >/dev/null 2>"$dir/bad.txt" || status=$?
+  [ "$status" -eq 2 ] || fail "'$bad' under 3 processes exited $status"
+  [ "$(grep -c '^zandor-net:' "$dir/bad.txt")" -eq 1 ] || fail "'$bad' was not said once: $(cat "$dir/bad.txt")"
+done
+grep -q "bad-edges.csv:3: pre: no such neuron" "$dir/bad.txt" || fail "the bad edge's row was not named: $(cat "$dir/bad.txt")"
+
+# start RANK OUT [MPIRUN OPTION...]: a long run under 3 processes writing OUT,
+# in the background until its part file shows; sets launcher, and victim to
+# the pid of process RANK. Its standard error goes to OUT.err.
+start() {
+  local rank=$1 out=$2; shift 2
+  mkdir -p "$(dirname "$out")"
+  mpi 3 "$@" "$tool" --model random --neurons 20000 --in-degree 100 --duration 100000000 --jobs 1 --out "$out" \
+    >/dev/null 2>"$out.err" &
+  launcher=$!
+  victim=
+  for _ in $(seq 100); do
+    for p in $(pgrep -f "zandor-net --model random --neurons 20000.*$out"); do
+      grep -qz "^OMPI_COMM_WORLD_RANK=$rank\$" "/proc/$p/environ" 2>/dev/null && victim=$p
+    done
+    [ -n "$victim" ] && ls "$(dirname "$out")" | grep -q part && break
+    sleep 0.1
+  done
+  [ -n "$victim" ] || { kill $launcher; fail "process $rank never started"; }
+  sleep 0.5
+}
+
+# Ctrl-C to process 0 alone: it asks the others to stop at the next
+# exchange, and all stop with its one line (not a hang), no file left.
+start 0 "$dir/int/run.h5" --quiet
+kill -INT "$victim"
+status=0; wait $launcher || status=$?
+[ $status -ne 0 ] && [ $status -ne 124 ] || fail "a run interrupted in process 0 exited $status"
+[ "$(grep -c '^zandor-net: process 0: interrupted at' "$dir/int/run.h5.err")" -eq 1 ] \
+  || fail "the interruption was not said once: $(cat "$dir/int/run.h5.err")"
+[ -z "$(ls "$dir/int" | grep -v err)" ] || fail "an interrupted run left $(ls "$dir/int")"
+
+# A process killed mid-run: the run fails, mpirun names the process and why,
+# and nothing is left under the final name nor beside it.
+start 1 "$dir/kill/run.h5"
+kill -9 "$victim"
+status=0; wait $launcher || status=$?
+[ $status -ne 0 ] || fail "a run with a killed process exited 0"
+[ $status -ne 124 ] || fail "a run with a killed process hung"
+[ -z "$(ls "$dir/kill" | grep -v err)" ] || fail "a run with a killed process left $(ls "$dir/kill")"
+grep -q "rank 1 .*signal 9 (Killed)" "$dir/kill/run.h5.err" \
+  || fail "the killed process was not named: $(cat "$dir/kill/run.h5.err")"
+echo "ok   a bad command line and an interruption said once; a killed process named, exit $status, no file left"
