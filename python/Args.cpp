@@ -2,15 +2,29 @@
 
 #include <pybind11/numpy.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
 
-#include "sim/RunChecks.h"
+#include "request/Checks.h"
+#include "request/Options.h"
+#include "request/Text.h"
+
+namespace zandor::module {
 
 namespace {
 
-// The tool cuts a quoted value there too.
-constexpr size_t Keep = 60;
+std::string Keyword(std::string_view field)
+{
+    const TOption* o = FindOption(field);
+    return std::string(o != nullptr && !o->Keyword.empty() ? o->Keyword : field);
+}
+
+std::string KeywordWithValue(std::string_view field, std::string_view value)
+{
+    return Keyword(field) + "=" + std::string(value);
+}
 
 void Check(const std::string& subject, const std::string& why)
 {
@@ -20,21 +34,24 @@ void Check(const std::string& subject, const std::string& why)
 
 } // namespace
 
+std::string Reason(const TError& error) { return Spell(error.Reason, {Keyword, KeywordWithValue}); }
+
+void CheckMemory(double bytes, const std::string& what)
+{
+    if (bytes > double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE))) {
+        PyErr_SetString(PyExc_MemoryError, what.c_str());
+        throw py::error_already_set();
+    }
+}
+
 std::string Subject(const std::string& keyword, py::handle value)
 {
-    const std::string text = py::repr(value).cast<std::string>();
     // An array's repr spans lines: the message stays one.
-    std::string line;
-    size_t i = 0;
-    for (; i < text.size() && line.size() < Keep; ++i) {
-        const bool space = text[i] == '\n' || text[i] == ' ';
-        if (!space || (!line.empty() && line.back() != ' '))
-            line += space ? ' ' : text[i];
-    }
-    // Cut at a character boundary, not inside a UTF-8 sequence.
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-        line += text[i++];
-    return keyword + "=" + line + (i < text.size() ? "..." : "");
+    return keyword + "=" + Cut(py::repr(value).cast<std::string>(), "", [](std::string& line, char c) {
+               const bool space = c == '\n' || c == ' ';
+               if (!space || (!line.empty() && line.back() != ' '))
+                   line += space ? ' ' : c;
+           });
 }
 
 void ThrowValue(const std::string& subject, const std::string& why) { throw py::value_error(subject + ": " + why); }
@@ -161,3 +178,5 @@ std::vector<float> Currents(py::handle currents)
     }
     return list;
 }
+
+} // namespace zandor::module

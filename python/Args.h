@@ -1,6 +1,6 @@
 #pragma once
-// Python arguments into a run, checked by the core's checks (sim/RunChecks.h)
-// so that the reasons are the tool's. A message names the keyword and the
+// Python arguments into a run, checked by the request layer's checks
+// (request/Checks.h) so that the reasons are the tool's. A message names the keyword and the
 // value as the caller wrote them ("sweeps=0: outside 1 to 1000") where the
 // tool names its option ("zandor-sweep: --sweeps '0': outside 1 to 1000").
 // A value of the wrong kind raises TypeError, one out of range ValueError.
@@ -9,9 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "request/Error.h"
 #include "sim/RunSettings.h"
 
 namespace py = pybind11;
+
+namespace zandor::module {
+
+// A reason of the request layer, its fields spelled as keywords.
+std::string Reason(const TError& error);
+
+// Refuses work whose memory would pass the machine's: the kernel would end
+// the interpreter while it fills. what says what does not fit.
+void CheckMemory(double bytes, const std::string& what);
 
 // "keyword=repr(value)", on one line and cut when long.
 std::string Subject(const std::string& keyword, py::handle value);
@@ -35,3 +45,5 @@ int Jobs(py::handle jobs);
 
 // The currents of an F-I curve as the singles the model steps with.
 std::vector<float> Currents(py::handle currents);
+
+} // namespace zandor::module

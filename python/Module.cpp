@@ -19,7 +19,11 @@
 #include "sim/Grid.h"
 #include "sim/Patterns.h"
 #include "sim/Run.h"
-#include "sim/RunChecks.h"
+#include "request/Checks.h"
+#include "request/Options.h"
+
+using namespace zandor;
+using namespace zandor::module;
 
 namespace {
 
@@ -50,7 +54,7 @@ constexpr long long PollCycles = 1 << 16;
 
 [[noreturn]] void ThrowNonFinite(const TRunSettings& run, const std::string& where, double t, int sweep)
 {
-    PyErr_SetString(PyExc_FloatingPointError, NonFiniteReason(run, where, t, sweep, TArgStyle::Keyword).c_str());
+    PyErr_SetString(PyExc_FloatingPointError, Reason(NonFinite(run, where, t, sweep)).c_str());
     throw py::error_already_set();
 }
 
@@ -101,15 +105,10 @@ py::dict Run(const TRunArgs& args)
     // Refused before the arrays are made when they would not fit in memory:
     // the kernel would end the interpreter while they fill.
     constexpr double RowBytes = 4 + 8 + 4 * 5 + 1;
-    const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
     const double estimate = (1000.0 / double(run.Dt) + 3) * run.Sweeps;
-    if (estimate * RowBytes > memory) {
-        PyErr_SetString(PyExc_MemoryError, (Subject("dt", args.Dt) + ", " + Subject("sweeps", args.Sweeps) + ": "
-                                            + std::to_string(std::llround(estimate))
-                                            + " rows do not fit in memory; spikes() keeps only the spikes")
-                                               .c_str());
-        throw py::error_already_set();
-    }
+    CheckMemory(estimate * RowBytes, Subject("dt", args.Dt) + ", " + Subject("sweeps", args.Sweeps) + ": "
+                                         + std::to_string(std::llround(estimate))
+                                         + " rows do not fit in memory; spikes() keeps only the spikes");
     const long long rows = SweepCycles(run.Dt) * run.Sweeps;
     py::array_t<int32_t> sweep(rows);
     py::array_t<double> dataCnt(rows);
@@ -203,10 +202,10 @@ void FiColumns(const std::vector<TFiRow>& rows, py::dict& d)
     for (size_t i = 0; i < n; ++i) {
         const TFiRow& r = rows[i];
         spikes.mutable_data()[i] = r.Spikes;
-        rate.mutable_data()[i] = r.OnMs > 0 ? r.RateHz() : NaN;
-        first.mutable_data()[i] = r.Spikes > 0 ? r.FirstMs : NaN;
-        isi.mutable_data()[i] = r.Isis > 0 ? r.MeanIsi : NaN;
-        cv.mutable_data()[i] = r.Isis > 1 ? r.CvIsi() : NaN;
+        rate.mutable_data()[i] = r.HasRate() ? r.RateHz() : NaN;
+        first.mutable_data()[i] = r.HasFirst() ? r.FirstMs : NaN;
+        isi.mutable_data()[i] = r.HasMeanIsi() ? r.MeanIsi : NaN;
+        cv.mutable_data()[i] = r.HasCvIsi() ? r.CvIsi() : NaN;
     }
     d["spikes"] = spikes;
     d["rate_hz"] = rate;
@@ -217,23 +216,19 @@ void FiColumns(const std::vector<TFiRow>& rows, py::dict& d)
 
 // Points computed on the core's pool without the GIL, in order; a Ctrl-C
 // or a state that is not finite raises. where(i) names point i.
-std::vector<TFiRow> FiRows(const TRunSettings& run, const TPointRun& point, long long count, int jobs,
-                           const std::function<std::string(long long)>& where)
+std::vector<TFiRow> FiRows(const TRunSettings& run, const TPointRows& points, long long count, int jobs,
+                           const std::function<std::string(const TFiRow&)>& where)
 {
     // Each row is kept, then copied into the arrays.
     constexpr double RowBytes = sizeof(TFiRow) + 3 * 4 + 5 * 8;
-    if (double(count) * RowBytes > double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE))) {
-        PyErr_SetString(PyExc_MemoryError,
-                        (std::to_string(count) + " points do not fit in memory; ask for fewer").c_str());
-        throw py::error_already_set();
-    }
+    CheckMemory(double(count) * RowBytes, std::to_string(count) + " points do not fit in memory; ask for fewer");
     std::vector<TFiRow> rows;
     rows.reserve(size_t(count));
     TInterrupt interrupt;
     {
         py::gil_scoped_release release;
         RunFiRows(
-            point, 0, count, jobs,
+            points, 0, count, jobs,
             [&](const TFiRow& row) {
                 rows.push_back(row);
                 return row.Finite;
@@ -242,7 +237,7 @@ std::vector<TFiRow> FiRows(const TRunSettings& run, const TPointRun& point, long
     }
     interrupt.Rethrow();
     if (!rows.empty() && !rows.back().Finite)
-        ThrowNonFinite(run, " at " + where((long long)rows.size() - 1), rows.back().FailT, rows.back().FailSweep);
+        ThrowNonFinite(run, " at " + where(rows.back()), rows.back().FailT, rows.back().FailSweep);
     return rows;
 }
 
@@ -251,14 +246,17 @@ py::dict Fi(py::object currents, const TRunArgs& args, py::object jobs)
     const std::vector<float> list = Currents(currents);
     const TRunSettings run = MakeRun(args);
     const TGrid axis{{{"current", 0, 1, long(list.size())}}};
+    const TPointRun point = [&](long long i) {
+        TRunSettings r = run;
+        r.Current = list[size_t(i)];
+        return r;
+    };
     const std::vector<TFiRow> rows = FiRows(
         run,
-        [&](long long i) {
-            TRunSettings r = run;
-            r.Current = list[size_t(i)];
-            return r;
+        [&](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
+            RunFiPoints(point, first, count, rows, stop);
         },
-        (long long)list.size(), Jobs(jobs), [&](long long i) { return PointText(axis, {list[size_t(i)]}); });
+        (long long)list.size(), Jobs(jobs), [&](const TFiRow& row) { return PointText(axis, {row.Current}); });
     py::dict d;
     py::array_t<float> current(py::ssize_t(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i)
@@ -301,29 +299,16 @@ py::dict Grid(py::handle axes, const TRunArgs& args, py::object jobs)
             params.push_back(item.first.cast<std::string>());
     long long points = 1;
     for (size_t i = 0; i < grid.Axes.size(); ++i)
-        if (std::string why = CheckGridValues(grid.Axes[i], currentGiven, params, points, TArgStyle::Keyword);
-            !why.empty())
-            ThrowValue(subjects[i], why);
+        if (std::string why = CheckGridValues(grid.Axes[i], currentGiven, params, points); !why.empty())
+            ThrowValue(subjects[i], Reason(RuleError(why)));
 
-    // The value of axis k at point index: the last axis runs fastest.
-    const auto valueAt = [&](long long index, size_t k) {
-        for (size_t j = grid.Axes.size() - 1; j > k; --j)
-            index /= grid.Axes[j].Count;
-        return float(grid.Axes[k].Value(long(index % grid.Axes[k].Count)));
-    };
-    const std::vector<TFiRow> rows = FiRows(
-        run, [&](long long i) { return GridPoint(run, grid, i); }, grid.Points(), Jobs(jobs),
-        [&](long long i) {
-            std::vector<double> point;
-            for (size_t k = 0; k < grid.Axes.size(); ++k)
-                point.push_back(valueAt(i, k));
-            return PointText(grid, point);
-        });
+    const std::vector<TFiRow> rows = FiRows(run, GridRows(run, grid), grid.Points(), Jobs(jobs),
+                                            [&](const TFiRow& row) { return PointText(grid, row.At); });
     py::dict d;
     for (size_t k = 0; k < grid.Axes.size(); ++k) {
         py::array_t<float> values(py::ssize_t(rows.size()));
         for (size_t i = 0; i < rows.size(); ++i)
-            values.mutable_data()[i] = valueAt((long long)i, k);
+            values.mutable_data()[i] = rows[i].At[k];
         d[AxisColumn(grid.Axes[k]).c_str()] = values;
     }
     FiColumns(rows, d);
@@ -380,12 +365,8 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     }
     // Refused before the run when its steps would not fit in memory.
     const double steps = pattern->Duration / tau + 2;
-    if (steps * 4 * 8 > double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE))) {
-        PyErr_SetString(
-            PyExc_MemoryError,
-            (Subject("dt", dt) + ": " + std::to_string(std::llround(steps)) + " steps do not fit in memory").c_str());
-        throw py::error_already_set();
-    }
+    CheckMemory(steps * 4 * 8,
+                Subject("dt", dt) + ": " + std::to_string(std::llround(steps)) + " steps do not fit in memory");
     std::vector<double> t, I, v, u;
     bool finite = true;
     double failT = 0;
@@ -413,8 +394,7 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     }
     interrupt.Rethrow();
     if (!finite) {
-        PyErr_SetString(PyExc_FloatingPointError,
-                        PatternNonFiniteReason(*pattern, failT, tau, TArgStyle::Keyword).c_str());
+        PyErr_SetString(PyExc_FloatingPointError, Reason(PatternNonFinite(*pattern, failT, tau)).c_str());
         throw py::error_already_set();
     }
     py::dict d;
