@@ -143,7 +143,10 @@ const TOption Table[] = {
      "--fi or --plot is given: then -1000 to 10000", Current},
     {"window", TKind::Window, "MIN,MAX", "ms", 1, 1000, "1,1000", Runs, false, true, "window",
      "stimulus window in ms, 1 <= MIN <= MAX <= 1000 (default 1,1000);\n"
-     "outside it the current is 1 pA", Window},
+     "outside it the current is the baseline, 1 pA", Window},
+    {"baseline", TKind::Number, "PA", "pA", -1000, 10000, "1", Runs, false, false, "baseline",
+     "current outside the stimulus window, -1000 to 10000 (default 1)",
+     [](TRequest& r, const TValue& v) { return Why(CheckCurrent(r.Baseline = float(v.Number))); }},
     {"sweeps", TKind::Whole, "N", "", 1, 1000, "1", Runs, false, true, "sweeps",
      "number of sweeps, 1 to 1000 (default 1)",
      [](TRequest& r, const TValue& v) { r.Sweeps = int(v.Whole); return TError{}; }},

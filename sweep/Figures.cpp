@@ -124,7 +124,7 @@ TPhaseFigure PatternPhase(const TPattern& p, const TPatternParams& params, const
 }
 
 TPhaseFigure CellPhase(const TCellType& type, const TCellParams& params, bool fixedB, float current,
-                       const std::vector<TCycleRecord>& cycles)
+                       const std::vector<TCycleRecord>& cycles, float baseline)
 {
     TPhaseFigure f;
     f.Title = std::string(type.Name) + " cell, " + Number(current) + " pA";
@@ -142,9 +142,9 @@ TPhaseFigure CellPhase(const TCellType& type, const TCellParams& params, bool fi
         f.Trajectory.push_back({c.NextV, c.NextU});
     }
     f.IStim = current;
-    f.IBase = 1;
+    f.IBase = baseline;
     f.StimLabel = "v-nullcline at " + Number(current) + " pA (inside the window)";
-    f.BaseLabel = "dashed: at 1 pA (outside it)";
+    f.BaseLabel = "dashed: at " + Number(baseline) + " pA (outside it)";
     FindEquilibria(f);
     FitPhaseRanges(f, std::min(params.vr, params.c), params.vpeak);
     return f;

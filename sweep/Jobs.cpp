@@ -75,7 +75,7 @@ int RunCellPhase(const TRequest& r, std::ostream& out, std::ostream& err, TSweep
         if (const std::string error = plotter(plot); !error.empty())
             return Fail(err, error, 1);
     TFigure phase{
-        TFigureKind::Phase, r.PhaseFile, {}, CellPhase(*r.Cell, r.Params, r.FixedB, r.Current, plot.Cycles), {}, {}};
+        TFigureKind::Phase, r.PhaseFile, {}, CellPhase(*r.Cell, r.Params, r.FixedB, r.Current, plot.Cycles, r.Baseline), {}, {}};
     return Draw(figures, phase, err);
 }
 
