@@ -88,9 +88,48 @@ long long Whole(const std::string& keyword, py::handle value)
     return overflow > 0 ? LLONG_MAX : overflow < 0 ? LLONG_MIN : n;
 }
 
+void SetNumber(TRequest& request, const std::string& keyword, py::handle value)
+{
+    const std::string text = py::repr(py::float_(Number(keyword, value))).cast<std::string>();
+    if (const TError e = SetField(request, *FindKeyword(keyword), text))
+        ThrowValue(Subject(keyword, value), Reason(e));
+}
+
+py::list OptionRows()
+{
+    static const char* const jobs[] = {"rows",         "spikes", "phase", "fi",      "grid",       "pattern",
+                                       "pattern_grid", "atlas",  "help",  "version", "list_cells", "list_features"};
+    static const char* const kinds[] = {"flag",  "number", "whole", "window", "name", "assign",
+                                        "range", "axis",   "shard", "file",   "usage"};
+    py::list rows;
+    for (const TOption& o : Options()) {
+        if (o.Kind == TKind::Usage)
+            continue;
+        py::dict d;
+        d["name"] = std::string(o.Name);
+        d["keyword"] = o.Keyword.empty() ? py::object(py::none()) : py::str(std::string(o.Keyword));
+        d["kind"] = kinds[int(o.Kind)];
+        d["metavar"] = std::string(o.Metavar);
+        d["unit"] = std::string(o.Unit);
+        const bool ranged = o.Kind == TKind::Whole || o.Kind == TKind::Number || o.Kind == TKind::Range;
+        d["range"] = ranged && o.Lo < o.Hi ? py::object(py::make_tuple(o.Lo, o.Hi)) : py::object(py::none());
+        d["default"] = o.Default.empty() ? py::object(py::none()) : py::str(std::string(o.Default));
+        d["repeatable"] = o.Repeatable;
+        py::list applies;
+        for (int j = 0; j < int(std::size(jobs)); ++j)
+            if (o.Jobs & (1u << j))
+                applies.append(jobs[j]);
+        d["jobs"] = applies;
+        d["help"] = std::string(o.Help);
+        rows.append(d);
+    }
+    return rows;
+}
+
 TRunSettings MakeRun(const TRunArgs& a)
 {
-    TRunSettings run;
+    TRequest request;
+    TRunSettings& run = request;
     if (!py::isinstance<py::str>(a.Cell))
         ThrowType(Subject("cell", a.Cell), "no such cell (see zandor.cells())");
     if (std::string why = CheckCell(a.Cell.cast<std::string>(), run.Cell); !why.empty())
@@ -128,6 +167,7 @@ TRunSettings MakeRun(const TRunArgs& a)
                   CheckParam(name.cast<std::string>(), Number(keyword, value), run.Params, run.FixedB));
         }
     }
+    SetNumber(request, "baseline", a.Baseline);
     return run;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "request/Error.h"
+#include "request/Request.h"
 #include "sim/RunSettings.h"
 
 namespace py = pybind11;
@@ -36,9 +37,17 @@ long long Whole(const std::string& keyword, py::handle value);
 
 // The keywords every run takes.
 struct TRunArgs {
-    py::object Cell, Current, Window, Sweeps, Dt, Params;
+    py::object Cell, Current, Window, Sweeps, Dt, Params, Baseline;
 };
 TRunSettings MakeRun(const TRunArgs& args);
+
+// A number into the request's field of that keyword: checked as a number
+// here, then handed to the request layer as the exact text of its double
+// (Python's repr reads back to the same value), which reads and checks it.
+void SetNumber(TRequest& request, const std::string& keyword, py::handle value);
+
+// The option table as the module sees it: one dict per row.
+py::list OptionRows();
 
 // 0 for None: one worker per core.
 int Jobs(py::handle jobs);

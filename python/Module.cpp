@@ -93,10 +93,10 @@ py::list Cells()
 }
 
 TRunArgs Args(py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-              py::object params)
+              py::object params, py::object baseline)
 {
-    return {std::move(cell),   std::move(current), std::move(window),
-            std::move(sweeps), std::move(dt),      std::move(params)};
+    return {std::move(cell), std::move(current), std::move(window),  std::move(sweeps),
+            std::move(dt),   std::move(params),  std::move(baseline)};
 }
 
 py::dict Run(const TRunArgs& args)
@@ -410,7 +410,7 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
 // The keywords every run takes, with the tool's defaults.
 #define ZANDOR_RUN_ARGS                                                                             \
     py::arg("cell") = "RS", py::arg("current") = 70.0, py::arg("window") = py::make_tuple(1, 1000), \
-    py::arg("sweeps") = 1, py::arg("dt") = 1.0, py::arg("params") = py::none()
+    py::arg("sweeps") = 1, py::arg("dt") = 1.0, py::arg("params") = py::none(), py::arg("baseline") = 1.0
 
 #define ZANDOR_RUN_PARAMETERS                                                      \
     "cell : str, default 'RS'\n"                                                   \
@@ -429,7 +429,9 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     "    Step in ms, 0 < dt <= 1; a sweep has 1000/dt + 2 cycles.\n"               \
     "params : dict of str to float, optional\n"                                    \
     "    Overrides of the cell's C, k, vr, vt, vpeak, a, b, c or d; b on TC or\n"  \
-    "    RTN replaces the switched b by a constant.\n"
+    "    RTN replaces the switched b by a constant.\n"                             \
+    "baseline : float, default 1.0\n"                                              \
+    "    Current outside the stimulus window, pA, -1000 to 10000.\n"
 
 #define ZANDOR_RUN_RAISES                                                       \
     "Raises\n"                                                                  \
@@ -499,12 +501,31 @@ PYBIND11_MODULE(zandor, m)
           ">>> [c['cell'] for c in zandor.cells()]\n"
           "['RS', 'IB', 'CH', 'LTS', 'FS', 'TC', 'RTN']\n");
 
+    m.def("options", &OptionRows,
+          "options()\n"
+          "\n"
+          "The option table that zandor-sweep and this module share: one dict per\n"
+          "option, with its ``name`` (the tool's --name), ``keyword`` (this module's,\n"
+          "None where it has none), ``kind``, ``metavar``, ``unit``, ``range`` (lo, hi)\n"
+          "or None, ``default`` as text or None, ``repeatable``, the ``jobs`` it\n"
+          "applies to, and its ``help``.\n"
+          "\n"
+          "Returns\n"
+          "-------\n"
+          "list of dict\n"
+          "    One per option, in the order of ``zandor-sweep --help``.\n"
+          "\n"
+          "Examples\n"
+          "--------\n"
+          ">>> [o['default'] for o in zandor.options() if o['keyword'] == 'sweeps']\n"
+          "['1']\n");
+
     m.def(
         "run",
-        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Run(Args(cell, current, window, sweeps, dt, params)); },
+        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt, py::object params,
+           py::object baseline) { return Run(Args(cell, current, window, sweeps, dt, params, baseline)); },
         ZANDOR_RUN_ARGS,
-        "run(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
+        "run(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None, baseline=1.0)\n"
         "\n"
         "Every cycle of a run, from the cell's start state (v = vr, u = 0).\n"
         "\n"
@@ -535,10 +556,10 @@ PYBIND11_MODULE(zandor, m)
 
     m.def(
         "spikes",
-        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Spikes(Args(cell, current, window, sweeps, dt, params)); },
+        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt, py::object params,
+           py::object baseline) { return Spikes(Args(cell, current, window, sweeps, dt, params, baseline)); },
         ZANDOR_RUN_ARGS,
-        "spikes(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
+        "spikes(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None, baseline=1.0)\n"
         "\n"
         "The spikes of a run, from the cell's start state.\n"
         "\n"
@@ -563,11 +584,13 @@ PYBIND11_MODULE(zandor, m)
     m.def(
         "fi",
         [](py::object currents, py::object cell, py::object jobs, py::object window, py::object sweeps, py::object dt,
-           py::object params) { return Fi(currents, Args(cell, py::float_(70.0), window, sweeps, dt, params), jobs); },
+           py::object params, py::object baseline) {
+            return Fi(currents, Args(cell, py::float_(70.0), window, sweeps, dt, params, baseline), jobs);
+        },
         py::arg("currents"), py::arg("cell") = "RS", py::arg("jobs") = py::none(),
         py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
-        py::arg("params") = py::none(),
-        "fi(currents, cell='RS', jobs=None, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
+        py::arg("params") = py::none(), py::arg("baseline") = 1.0,
+        "fi(currents, cell='RS', jobs=None, window=(1, 1000), sweeps=1, dt=1.0, params=None, baseline=1.0)\n"
         "\n"
         "Firing rate against current: the F-I curve.\n"
         "\n"
@@ -610,12 +633,13 @@ PYBIND11_MODULE(zandor, m)
     m.def(
         "grid",
         [](py::object axes, py::object cell, py::object jobs, py::object current, py::object window, py::object sweeps,
-           py::object dt,
-           py::object params) { return Grid(axes, Args(cell, current, window, sweeps, dt, params), jobs); },
+           py::object dt, py::object params,
+           py::object baseline) { return Grid(axes, Args(cell, current, window, sweeps, dt, params, baseline), jobs); },
         py::arg("axes"), py::arg("cell") = "RS", py::arg("jobs") = py::none(), py::arg("current") = py::none(),
         py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
-        py::arg("params") = py::none(),
-        "grid(axes, cell='RS', jobs=None, current=None, window=(1, 1000), sweeps=1, dt=1.0, params=None)\n"
+        py::arg("params") = py::none(), py::arg("baseline") = 1.0,
+        "grid(axes, cell='RS', jobs=None, current=None, window=(1, 1000), sweeps=1, dt=1.0, params=None, "
+        "baseline=1.0)\n"
         "\n"
         "F-I statistics over a grid of the current and the cell's parameters.\n"
         "\n"

@@ -41,6 +41,8 @@ CASES = [
     ("run", dict(params={"tau": 1}), "params['tau']=1", ValueError, ["--param", "tau=1"]),
     ("run", dict(params={"k": "x"}), "params['k']='x'", TypeError, ["--param", "k=x"]),
     ("spikes", dict(dt=0), "dt=0", ValueError, ["--dt", "0"]),
+    ("run", dict(baseline=20000), "baseline=20000", ValueError, ["--baseline", "20000"]),
+    ("spikes", dict(baseline="x"), "baseline='x'", TypeError, ["--baseline", "x"]),
     ("spikes", dict(dt=1.5), "dt=1.5", ValueError, ["--dt", "1.5"]),
     ("spikes", dict(dt=-0.1), "dt=-0.1", ValueError, ["--dt", "-0.1"]),
     ("spikes", dict(dt=1e-50), "dt=1e-50", ValueError, ["--dt", "1e-50"]),

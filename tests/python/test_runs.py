@@ -1,5 +1,6 @@
 """The module's arrays against zandor-sweep's CSV, value for value."""
 import math
+import re
 
 import numpy as np
 import pytest
@@ -7,7 +8,7 @@ import pytest
 from conftest import tool, tool_csv
 
 
-def tool_args(cell="RS", current=None, window=None, sweeps=None, dt=None, params=None):
+def tool_args(cell="RS", current=None, window=None, sweeps=None, dt=None, params=None, baseline=None):
     """The command line that asks the tool for the same run."""
     args = ["--cell", cell]
     if current is not None:
@@ -18,6 +19,8 @@ def tool_args(cell="RS", current=None, window=None, sweeps=None, dt=None, params
         args += ["--sweeps", sweeps]
     if dt is not None:
         args += ["--dt", repr(float(dt))]
+    if baseline is not None:
+        args += ["--baseline", repr(float(baseline))]
     for name, value in (params or {}).items():
         args += ["--param", "%s=%r" % (name, float(value))]
     return args
@@ -46,7 +49,20 @@ OTHER_RUNS = [
     dict(),
     dict(cell="TC", current=-600.0, window=(100, 500), dt=0.5, params={"b": 12.5}),
     dict(cell="FS", current=150.0, dt=0.25, params={"a": 0.21, "vpeak": 30}),
+    dict(cell="TC", current=0.0, window=(500, 1000), baseline=-80.5),
 ]
+
+
+def test_every_option_with_a_keyword_is_a_keyword_of_the_module(zandor):
+    signatures = [getattr(zandor, f).__doc__.splitlines()[0] for f in ("run", "fi", "grid", "run_pattern")]
+    for option in zandor.options():
+        keyword = option["keyword"]
+        if keyword is None:
+            continue
+        if keyword.startswith("zandor."):
+            assert callable(getattr(zandor, keyword[len("zandor.") : -len("()")])), keyword
+        else:
+            assert any(re.search(r"[(, ]%s[=,)]" % keyword, s) for s in signatures), keyword
 
 
 @pytest.mark.parametrize("kwargs", RS_RUNS + OTHER_RUNS, ids=repr)
