@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -124,6 +125,69 @@ py::list OptionRows()
         rows.append(d);
     }
     return rows;
+}
+
+namespace {
+
+std::string Plural(size_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
+
+// 'a'; 'a' and 'b'; 'a', 'b', and 'c': as Python lists missing arguments.
+std::string Names(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += names.size() == 2 ? " and " : i + 1 == names.size() ? ", and " : ", ";
+        text += "'" + names[i] + "'";
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<py::object> Bind(const std::string& function, const std::vector<TParam>& params, const py::args& args,
+                             const py::kwargs& kwargs)
+{
+    const std::string name = function + "() ";
+    std::vector<py::object> values(params.size());
+    const size_t positional = size_t(
+        std::find_if(params.begin(), params.end(), [](const TParam& p) { return p.KeywordOnly; }) - params.begin());
+    for (size_t i = 0; i < args.size() && i < positional; ++i)
+        values[i] = args[i];
+    // Python's order: the keywords first, then the count, then what is missing.
+    for (const auto& [key, value] : kwargs) {
+        const std::string keyword = key.cast<std::string>();
+        const auto at = std::find_if(params.begin(), params.end(), [&](const TParam& p) { return keyword == p.Name; });
+        if (at == params.end())
+            throw py::type_error(name + "got an unexpected keyword argument '" + keyword + "'");
+        py::object& slot = values[size_t(at - params.begin())];
+        if (slot)
+            throw py::type_error(name + "got multiple values for argument '" + keyword + "'");
+        slot = py::reinterpret_borrow<py::object>(value);
+    }
+    const size_t required = size_t(
+        std::find_if(params.begin(), params.end(), [](const TParam& p) { return bool(p.Default); }) - params.begin());
+    if (args.size() > positional) {
+        const std::string takes = required == positional
+                                      ? std::to_string(positional)
+                                      : "from " + std::to_string(required) + " to " + std::to_string(positional);
+        const bool one = required == 1 && positional == 1;
+        throw py::type_error(name + "takes " + takes + (one ? " positional argument" : " positional arguments")
+                             + " but " + Plural(args.size(), " was given", " were given"));
+    }
+    std::vector<std::string> missing;
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (!values[i] && i < required)
+            missing.push_back(params[i].Name);
+        else if (!values[i])
+            values[i] = params[i].Default;
+    }
+    if (!missing.empty())
+        throw py::type_error(
+            name + "missing "
+            + Plural(missing.size(), " required positional argument: ", " required positional arguments: ")
+            + Names(missing));
+    return values;
 }
 
 TRunSettings MakeRun(const TRunArgs& a)

@@ -35,6 +35,21 @@ double Number(const std::string& keyword, py::handle value);
 // Any integer (int, numpy integer); not a float. Clamped to long long.
 long long Whole(const std::string& keyword, py::handle value);
 
+// A parameter of a function: its name, and its default (a null object when
+// the caller must give it; those come first). A keyword-only one (after
+// Python's "*") is never filled by position.
+struct TParam {
+    std::string Name;
+    py::object Default;
+    bool KeywordOnly = false;
+};
+// The value of each parameter for a call with args and kwargs, matched as
+// Python matches a def's. pybind11's own matching says only "incompatible
+// function arguments"; this raises TypeError in Python's words, naming the
+// keyword ("run() got an unexpected keyword argument 'curent'").
+std::vector<py::object> Bind(const std::string& function, const std::vector<TParam>& params, const py::args& args,
+                             const py::kwargs& kwargs);
+
 // The keywords every run takes.
 struct TRunArgs {
     py::object Cell, Current, Window, Sweeps, Dt, Params, Baseline;

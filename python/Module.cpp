@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 
@@ -407,10 +408,39 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     return d;
 }
 
-// The keywords every run takes, with the tool's defaults.
-#define ZANDOR_RUN_ARGS                                                                             \
-    py::arg("cell") = "RS", py::arg("current") = 70.0, py::arg("window") = py::make_tuple(1, 1000), \
-    py::arg("sweeps") = 1, py::arg("dt") = 1.0, py::arg("params") = py::none(), py::arg("baseline") = 1.0
+// The parameters of a function, by name, with the tool's defaults from the
+// option table; a name without one must be given, and those after "*" are
+// keyword-only, as options added since the first release are.
+std::vector<TParam> Params(std::initializer_list<const char*> names)
+{
+    std::vector<TParam> params;
+    bool keywordOnly = false;
+    for (const std::string name : names) {
+        if (name == "*") {
+            keywordOnly = true;
+            continue;
+        }
+        const TOption* o = FindKeyword(name);
+        const std::string text = o != nullptr ? std::string(o->Default) : std::string();
+        py::object value;
+        if (name == "spikes")
+            value = py::bool_(false);
+        else if (name == "currents" || name == "axes" || name == "name")
+            value = py::object(); // must be given
+        else if (text.empty())
+            value = py::none();
+        else if (o->Kind == TKind::Number)
+            value = py::float_(std::stod(text));
+        else if (o->Kind == TKind::Whole)
+            value = py::int_(std::stoll(text));
+        else if (o->Kind == TKind::Window)
+            value = py::make_tuple(std::stoi(text), std::stoi(text.substr(text.find(',') + 1)));
+        else
+            value = py::str(text);
+        params.push_back({name, std::move(value), keywordOnly});
+    }
+    return params;
+}
 
 #define ZANDOR_RUN_PARAMETERS                                                      \
     "cell : str, default 'RS'\n"                                                   \
@@ -438,7 +468,7 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     "------\n"                                                                  \
     "TypeError\n"                                                               \
     "    An argument of the wrong kind (a string for a number, a float for a\n" \
-    "    whole number).\n"                                                      \
+    "    whole number), or a keyword the function does not take.\n"             \
     "ValueError\n"                                                              \
     "    An argument out of range; the reason is zandor-sweep's.\n"             \
     "FloatingPointError\n"                                                      \
@@ -460,7 +490,9 @@ PYBIND11_MODULE(zandor, m)
         "\n"
         "The same C++ core as the zandor-sweep tool, in-process: every function\n"
         "returns what the tool writes as CSV, as a dict of numpy arrays named as\n"
-        "the CSV's columns, bit for bit (float32 where the tool stores singles).\n"
+        "the CSV's columns. The float32 columns (the singles), DataCnt and\n"
+        "run_pattern's I, v and u are the CSV's values bit for bit; times (t_ms)\n"
+        "and the F-I figures are the full doubles the CSV prints as %.9g.\n"
         "Long calls release the GIL and stop at Ctrl-C with KeyboardInterrupt.\n"
         "\n"
         "A bad argument raises TypeError or ValueError with zandor-sweep's reason,\n"
@@ -479,53 +511,65 @@ PYBIND11_MODULE(zandor, m)
         "run_pattern  one of them, step by step\n";
     m.attr("__version__") = ZANDOR_VERSION;
 
-    m.def("cells", &Cells,
-          "cells()\n"
-          "\n"
-          "The cell types of Izhikevich's simple model (2007, chapter 8).\n"
-          "\n"
-          "The table ``zandor-sweep --list-cells`` prints.\n"
-          "\n"
-          "Returns\n"
-          "-------\n"
-          "list of dict\n"
-          "    One dict per cell with the keys ``cell`` (its name), ``description``,\n"
-          "    ``C`` (pF), ``k`` (nS/mV), ``vr``, ``vt``, ``vpeak`` (mV), ``a`` (1/ms),\n"
-          "    ``b`` (nS), ``b_low`` (b at v <= -65 mV: it differs from b where b\n"
-          "    switches, TC and RTN), ``c`` (mV), ``d`` (pA) and ``rules`` (how the\n"
-          "    cell departs from the plain model). Each number is the shortest\n"
-          "    decimal of the single the model stores.\n"
-          "\n"
-          "Examples\n"
-          "--------\n"
-          ">>> [c['cell'] for c in zandor.cells()]\n"
-          "['RS', 'IB', 'CH', 'LTS', 'FS', 'TC', 'RTN']\n");
+    m.def(
+        "cells",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            Bind("cells", {}, args, kwargs);
+            return Cells();
+        },
+        "cells()\n"
+        "\n"
+        "The cell types of Izhikevich's simple model (2007, chapter 8).\n"
+        "\n"
+        "The table ``zandor-sweep --list-cells`` prints.\n"
+        "\n"
+        "Returns\n"
+        "-------\n"
+        "list of dict\n"
+        "    One dict per cell with the keys ``cell`` (its name), ``description``,\n"
+        "    ``C`` (pF), ``k`` (nS/mV), ``vr``, ``vt``, ``vpeak`` (mV), ``a`` (1/ms),\n"
+        "    ``b`` (nS), ``b_low`` (b at v <= -65 mV: it differs from b where b\n"
+        "    switches, TC and RTN), ``c`` (mV), ``d`` (pA) and ``rules`` (how the\n"
+        "    cell departs from the plain model). Each number is the shortest\n"
+        "    decimal of the single the model stores.\n"
+        "\n"
+        "Examples\n"
+        "--------\n"
+        ">>> [c['cell'] for c in zandor.cells()]\n"
+        "['RS', 'IB', 'CH', 'LTS', 'FS', 'TC', 'RTN']\n");
 
-    m.def("options", &OptionRows,
-          "options()\n"
-          "\n"
-          "The option table that zandor-sweep and this module share: one dict per\n"
-          "option, with its ``name`` (the tool's --name), ``keyword`` (this module's,\n"
-          "None where it has none), ``kind``, ``metavar``, ``unit``, ``range`` (lo, hi)\n"
-          "or None, ``default`` as text or None, ``repeatable``, the ``jobs`` it\n"
-          "applies to, and its ``help``.\n"
-          "\n"
-          "Returns\n"
-          "-------\n"
-          "list of dict\n"
-          "    One per option, in the order of ``zandor-sweep --help``.\n"
-          "\n"
-          "Examples\n"
-          "--------\n"
-          ">>> [o['default'] for o in zandor.options() if o['keyword'] == 'sweeps']\n"
-          "['1']\n");
+    m.def(
+        "options",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            Bind("options", {}, args, kwargs);
+            return OptionRows();
+        },
+        "options()\n"
+        "\n"
+        "The option table that zandor-sweep and this module share: one dict per\n"
+        "option, with its ``name`` (the tool's --name), ``keyword`` (this module's,\n"
+        "None where it has none), ``kind``, ``metavar``, ``unit``, ``range`` (lo, hi)\n"
+        "or None, ``default`` as text or None, ``repeatable``, the ``jobs`` it\n"
+        "applies to, and its ``help``.\n"
+        "\n"
+        "Returns\n"
+        "-------\n"
+        "list of dict\n"
+        "    One per option, in the order of ``zandor-sweep --help``.\n"
+        "\n"
+        "Examples\n"
+        "--------\n"
+        ">>> [o['default'] for o in zandor.options() if o['keyword'] == 'sweeps']\n"
+        "['1']\n");
 
     m.def(
         "run",
-        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt, py::object params,
-           py::object baseline) { return Run(Args(cell, current, window, sweeps, dt, params, baseline)); },
-        ZANDOR_RUN_ARGS,
-        "run(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None, baseline=1.0)\n"
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const auto v = Bind("run", Params({"cell", "current", "window", "sweeps", "dt", "params", "*", "baseline"}),
+                                args, kwargs);
+            return Run(Args(v[0], v[1], v[2], v[3], v[4], v[5], v[6]));
+        },
+        "run(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None, *, baseline=1.0)\n"
         "\n"
         "Every cycle of a run, from the cell's start state (v = vr, u = 0).\n"
         "\n"
@@ -556,10 +600,13 @@ PYBIND11_MODULE(zandor, m)
 
     m.def(
         "spikes",
-        [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt, py::object params,
-           py::object baseline) { return Spikes(Args(cell, current, window, sweeps, dt, params, baseline)); },
-        ZANDOR_RUN_ARGS,
-        "spikes(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None, baseline=1.0)\n"
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const auto v =
+                Bind("spikes", Params({"cell", "current", "window", "sweeps", "dt", "params", "*", "baseline"}), args,
+                     kwargs);
+            return Spikes(Args(v[0], v[1], v[2], v[3], v[4], v[5], v[6]));
+        },
+        "spikes(cell='RS', current=70.0, window=(1, 1000), sweeps=1, dt=1.0, params=None, *, baseline=1.0)\n"
         "\n"
         "The spikes of a run, from the cell's start state.\n"
         "\n"
@@ -583,14 +630,13 @@ PYBIND11_MODULE(zandor, m)
 
     m.def(
         "fi",
-        [](py::object currents, py::object cell, py::object jobs, py::object window, py::object sweeps, py::object dt,
-           py::object params, py::object baseline) {
-            return Fi(currents, Args(cell, py::float_(70.0), window, sweeps, dt, params, baseline), jobs);
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const auto v =
+                Bind("fi", Params({"currents", "cell", "jobs", "window", "sweeps", "dt", "params", "*", "baseline"}),
+                     args, kwargs);
+            return Fi(v[0], Args(v[1], py::float_(70.0), v[3], v[4], v[5], v[6], v[7]), v[2]);
         },
-        py::arg("currents"), py::arg("cell") = "RS", py::arg("jobs") = py::none(),
-        py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
-        py::arg("params") = py::none(), py::arg("baseline") = 1.0,
-        "fi(currents, cell='RS', jobs=None, window=(1, 1000), sweeps=1, dt=1.0, params=None, baseline=1.0)\n"
+        "fi(currents, cell='RS', jobs=None, window=(1, 1000), sweeps=1, dt=1.0, params=None, *, baseline=1.0)\n"
         "\n"
         "Firing rate against current: the F-I curve.\n"
         "\n"
@@ -632,12 +678,13 @@ PYBIND11_MODULE(zandor, m)
 
     m.def(
         "grid",
-        [](py::object axes, py::object cell, py::object jobs, py::object current, py::object window, py::object sweeps,
-           py::object dt, py::object params,
-           py::object baseline) { return Grid(axes, Args(cell, current, window, sweeps, dt, params, baseline), jobs); },
-        py::arg("axes"), py::arg("cell") = "RS", py::arg("jobs") = py::none(), py::arg("current") = py::none(),
-        py::arg("window") = py::make_tuple(1, 1000), py::arg("sweeps") = 1, py::arg("dt") = 1.0,
-        py::arg("params") = py::none(), py::arg("baseline") = 1.0,
+        [](const py::args& args, const py::kwargs& kwargs) {
+            std::vector<TParam> params =
+                Params({"axes", "cell", "jobs", "current", "window", "sweeps", "dt", "params", "*", "baseline"});
+            params[3].Default = py::none(); // an axis may set the current
+            const auto v = Bind("grid", params, args, kwargs);
+            return Grid(v[0], Args(v[1], v[3], v[4], v[5], v[6], v[7], v[8]), v[2]);
+        },
         "grid(axes, cell='RS', jobs=None, current=None, window=(1, 1000), sweeps=1, dt=1.0, params=None, "
         "baseline=1.0)\n"
         "\n"
@@ -676,34 +723,41 @@ PYBIND11_MODULE(zandor, m)
         ">>> g['rate_hz'].reshape(5, 3)\n"
         "array([...])\n");
 
-    m.def("patterns", &PatternTable,
-          "patterns()\n"
-          "\n"
-          "The 20 firing patterns of Izhikevich's 2004 paper (Figure 1).\n"
-          "\n"
-          "The table ``zandor-sweep --list-features`` prints: each pattern runs the\n"
-          "2003 form of the model, v' = 0.04 v^2 + 5 v + 140 - u + I,\n"
-          "u' = a (b v - u), with its own parameters and stimulus.\n"
-          "\n"
-          "Returns\n"
-          "-------\n"
-          "list of dict\n"
-          "    One dict per pattern with the keys ``letter`` (its panel, 'A' to\n"
-          "    'T'), ``name``, ``a``, ``b``, ``c``, ``d``, ``v0`` (the start\n"
-          "    potential, mV), ``tau`` (its step, ms), ``ms`` (its duration) and\n"
-          "    ``stimulus`` (in words).\n"
-          "\n"
-          "Examples\n"
-          "--------\n"
-          ">>> [p['name'] for p in zandor.patterns()][:2]\n"
-          "['tonic-spiking', 'phasic-spiking']\n");
+    m.def(
+        "patterns",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            Bind("patterns", {}, args, kwargs);
+            return PatternTable();
+        },
+        "patterns()\n"
+        "\n"
+        "The 20 firing patterns of Izhikevich's 2004 paper (Figure 1).\n"
+        "\n"
+        "The table ``zandor-sweep --list-features`` prints: each pattern runs the\n"
+        "2003 form of the model, v' = 0.04 v^2 + 5 v + 140 - u + I,\n"
+        "u' = a (b v - u), with its own parameters and stimulus.\n"
+        "\n"
+        "Returns\n"
+        "-------\n"
+        "list of dict\n"
+        "    One dict per pattern with the keys ``letter`` (its panel, 'A' to\n"
+        "    'T'), ``name``, ``a``, ``b``, ``c``, ``d``, ``v0`` (the start\n"
+        "    potential, mV), ``tau`` (its step, ms), ``ms`` (its duration) and\n"
+        "    ``stimulus`` (in words).\n"
+        "\n"
+        "Examples\n"
+        "--------\n"
+        ">>> [p['name'] for p in zandor.patterns()][:2]\n"
+        "['tonic-spiking', 'phasic-spiking']\n");
 
     m.def(
         "run_pattern",
-        [](py::object name, py::object dt, py::object params, py::object spikes) {
-            return RunPatternArrays(name, dt, params, PyObject_IsTrue(spikes.ptr()) == 1);
+        [](const py::args& args, const py::kwargs& kwargs) {
+            std::vector<TParam> params = Params({"name", "dt", "params", "spikes"});
+            params[1].Default = py::none(); // the pattern's own step
+            const auto v = Bind("run_pattern", params, args, kwargs);
+            return RunPatternArrays(v[0], v[1], v[2], PyObject_IsTrue(v[3].ptr()) == 1);
         },
-        py::arg("name"), py::arg("dt") = py::none(), py::arg("params") = py::none(), py::arg("spikes") = false,
         "run_pattern(name, dt=None, params=None, spikes=False)\n"
         "\n"
         "One of the 2004 paper's firing patterns, step by step.\n"

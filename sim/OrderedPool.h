@@ -27,8 +27,10 @@ public:
         std::function<void(long long first, long long count, std::vector<TRow>& rows, const std::atomic<bool>& stop)>;
     // Takes one row; false stops the run.
     using TWrite = std::function<bool(const TRow& row)>;
-    // Asked between rows and while waiting (at least every 50 ms): false cancels.
+    // Asked every Poll or so, whatever the run is doing (writing rows,
+    // waiting for a chunk, computing one with no worker): false cancels.
     using TKeepGoing = std::function<bool()>;
+    static constexpr std::chrono::milliseconds Poll{50};
 
     TOrderedPool(long long total, long long chunkSize, int jobs) : Total(total), ChunkSize(chunkSize), Jobs(jobs) {}
 
@@ -64,23 +66,40 @@ public:
                 break;
             }
         }
+        TClock clock{keepGoing};
         for (long long c = 0; c < chunks; ++c) {
             std::vector<TRow> rows;
             if (workers.empty()) {
-                if (keepGoing && !keepGoing())
+                if (!clock.KeepGoing())
                     return false;
                 compute(c * ChunkSize, Count(c), rows, Stop);
-            } else if (!Take(c, rows, keepGoing)) {
+            } else if (!Take(c, rows, clock)) {
                 return false;
             }
+            // A wait only times out when a chunk is late: with chunks always
+            // ready (one fast worker) the clock is the only chance to stop.
             for (const TRow& row : rows)
-                if (!write(row))
+                if (!write(row) || !clock.KeepGoing())
                     return false;
         }
         return true;
     }
 
 private:
+    // Asks keepGoing once Poll has passed since it last did.
+    struct TClock {
+        const TKeepGoing& Ask;
+        std::chrono::steady_clock::time_point Next = std::chrono::steady_clock::now() + Poll;
+
+        bool Due() const { return Ask && std::chrono::steady_clock::now() >= Next; }
+        bool KeepGoing()
+        {
+            if (!Due())
+                return true;
+            Next = std::chrono::steady_clock::now() + Poll;
+            return Ask();
+        }
+    };
     struct TSlot {
         std::vector<TRow> Rows;
         bool Ready = false;
@@ -97,19 +116,19 @@ private:
 
     long long Count(long long c) const { return std::min(Total, (c + 1) * ChunkSize) - c * ChunkSize; }
 
-    bool Take(long long c, std::vector<TRow>& rows, const TKeepGoing& keepGoing)
+    bool Take(long long c, std::vector<TRow>& rows, TClock& clock)
     {
         std::unique_lock lock(Mutex);
         TSlot& slot = Slots[size_t(c % Window)];
         while (!slot.Ready) {
-            if (!keepGoing) {
+            if (!clock.Ask) {
                 Changed.wait(lock);
                 continue;
             }
-            Changed.wait_for(lock, std::chrono::milliseconds(50));
-            if (!slot.Ready) {
+            Changed.wait_until(lock, clock.Next);
+            if (!slot.Ready && clock.Due()) {
                 lock.unlock();
-                const bool go = keepGoing();
+                const bool go = clock.KeepGoing();
                 lock.lock();
                 if (!go)
                     return false;

@@ -8,7 +8,7 @@ import pytest
 from conftest import python
 
 CHILD = """
-import sys, time, zandor
+import sys, time, numpy, zandor
 print("go", flush=True)
 try:
     zandor.%s
@@ -20,16 +20,20 @@ except KeyboardInterrupt:
 print("finished", flush=True)
 """
 
-# Each of these runs for minutes. run() polls as spikes() does, in the same
-# loop; a run() that long would fill gigabytes of arrays.
+# Each of these runs for seconds to minutes. run() polls as spikes() does,
+# in the same loop; a run() that long would fill gigabytes of arrays. With
+# jobs=1 each point takes well under a millisecond, so the one worker always
+# has the next chunk ready and the caller never waits for it.
 CALLS = [
     "grid({'current': (0, 400, 1), 'd': (50, 150, 1)}, dt=0.05, sweeps=10, jobs=2)",
     "fi(range(0, 1000), dt=0.01, sweeps=100, jobs=2)",
+    "grid({'current': (0, 9999, 1), 'd': (0, 999, 1)}, jobs=1)",
+    "fi(numpy.arange(0, 10000, 0.01), sweeps=3, jobs=1)",
     "spikes(dt=0.0001, sweeps=1000)",
 ]
 
 
-@pytest.mark.parametrize("call", CALLS, ids=lambda c: c.split("(")[0])
+@pytest.mark.parametrize("call", CALLS, ids=lambda c: c.split("(")[0] + ("-jobs1" if "jobs=1" in c else ""))
 def test_ctrl_c_stops_a_long_call(call):
     child = python(CHILD % call, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:

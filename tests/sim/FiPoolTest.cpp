@@ -101,4 +101,39 @@ TEST(FiPool, KeepGoingCancelsAWaitingRun)
     EXPECT_EQ(asked, 3);
 }
 
+// With one fast worker every chunk is ready before the writer asks for it,
+// so no wait ever times out: keepGoing must still be asked, on the clock,
+// while rows are written. The writer is the slow side here (1 ms a row,
+// 2000 rows); a pool that never asks runs all of them and returns true.
+TEST(FiPool, KeepGoingIsAskedOnAClockWhenChunksAreAlwaysReady)
+{
+    const struct {
+        const char* name;
+        int jobs;
+        TThreadStarter start;
+    } cases[] = {
+        {"one worker", 1, StartThread},
+        {"two workers", 2, StartThread},
+        {"no worker: the caller computes", 4, Refusing(0)},
+    };
+    for (const auto& c : cases) {
+        TOrderedPool<int> pool(2000, 8, c.jobs);
+        int asked = 0, written = 0;
+        const bool done = pool.Run(
+            [](long long first, long long count, std::vector<int>& rows, const std::atomic<bool>&) {
+                for (long long i = first; i < first + count; ++i)
+                    rows.push_back(int(i));
+            },
+            [&](int) {
+                ++written;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return true;
+            },
+            [&] { return ++asked < 3; }, c.start);
+        EXPECT_FALSE(done) << c.name;
+        EXPECT_EQ(asked, 3) << c.name;
+        EXPECT_LT(written, 2000) << c.name;
+    }
+}
+
 } // namespace
