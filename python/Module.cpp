@@ -686,7 +686,7 @@ PYBIND11_MODULE(zandor, m)
             return Grid(v[0], Args(v[1], v[3], v[4], v[5], v[6], v[7], v[8]), v[2]);
         },
         "grid(axes, cell='RS', jobs=None, current=None, window=(1, 1000), sweeps=1, dt=1.0, params=None, "
-        "baseline=1.0)\n"
+        "*, baseline=1.0)\n"
         "\n"
         "F-I statistics over a grid of the current and the cell's parameters.\n"
         "\n"
