@@ -4,6 +4,7 @@
 
 #include "sim/Run.h"
 #include "request/Checks.h"
+#include "request/Text.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int WriteGrid(const TGridSource& source, const TGrid& grid, TShard shard, bool h
 {
     if (header) {
         for (const TGridAxis& axis : grid.Axes)
-            w.Text(AxisColumn(axis)).Char(',');
+            w.Text(zandor::AxisColumn(axis)).Char(',');
         w.Text(FiColumnsHeader());
     }
     long long first, end;
@@ -78,7 +79,7 @@ int WriteGrid(const TGridSource& source, const TGrid& grid, TShard shard, bool h
         source.Compute, first, end, jobs,
         [&](const TFiRow& row) {
             if (!row.Finite) {
-                failure = zandor::NonFinite(source.Who, source.Dt, " at " + PointText(grid, row.At), row.FailT,
+                failure = zandor::NonFinite(source.Who, source.Dt, " at " + zandor::PointText(grid, row.At), row.FailT,
                                             row.FailSweep);
                 return false;
             }

@@ -22,6 +22,7 @@
 #include "sim/Run.h"
 #include "request/Checks.h"
 #include "request/Options.h"
+#include "request/Text.h"
 
 using namespace zandor;
 using namespace zandor::module;

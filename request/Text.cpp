@@ -41,4 +41,18 @@ std::string Quote(std::string_view text)
            + "'";
 }
 
+std::string AxisColumn(const TGridAxis& axis) { return axis.Name == "current" ? "current_pA" : axis.Name; }
+
+std::string PointText(const TGrid& grid, const std::array<float, MaxGridAxes>& at)
+{
+    std::string text;
+    for (size_t k = 0; k < grid.Axes.size(); ++k) {
+        char value[40];
+        std::snprintf(value, sizeof value, "%.9g", double(at[k]));
+        const bool current = grid.Axes[k].Name == "current";
+        text += (k > 0 ? ", " : "") + (current ? std::string(value) + " pA" : grid.Axes[k].Name + "=" + value);
+    }
+    return text;
+}
+
 } // namespace zandor

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/Grid.h"
+
 namespace zandor {
 
 // A value is cut after this many characters of its quoted form.
@@ -22,5 +24,11 @@ std::string Cut(std::string_view text, std::string start, const std::function<vo
 // 'text' with control characters escaped, cut when long: the message stays
 // one line.
 std::string Quote(std::string_view text);
+
+// The column name of an axis: current_pA for the current, else the parameter.
+std::string AxisColumn(const TGridAxis& axis);
+
+// A point by its axis values, for messages: "150 pA, a=0.0199999996".
+std::string PointText(const TGrid& grid, const std::array<float, MaxGridAxes>& at);
 
 } // namespace zandor

@@ -1,7 +1,6 @@
 #include "sim/Grid.h"
 
 #include <cmath>
-#include <cstdio>
 
 long long TGrid::Points() const
 {
@@ -121,18 +120,4 @@ void ShardRange(long long total, TShard shard, long long& first, long long& end)
     // total <= 1e8 and N <= 1e6: the products stay far inside 64 bits.
     first = (shard.K - 1) * total / shard.N;
     end = shard.K * total / shard.N;
-}
-
-std::string AxisColumn(const TGridAxis& axis) { return axis.Name == "current" ? "current_pA" : axis.Name; }
-
-std::string PointText(const TGrid& grid, const std::array<float, MaxGridAxes>& at)
-{
-    std::string text;
-    for (size_t k = 0; k < grid.Axes.size(); ++k) {
-        char value[40];
-        std::snprintf(value, sizeof value, "%.9g", double(at[k]));
-        const bool current = grid.Axes[k].Name == "current";
-        text += (k > 0 ? ", " : "") + (current ? std::string(value) + " pA" : grid.Axes[k].Name + "=" + value);
-    }
-    return text;
 }

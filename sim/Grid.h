@@ -62,9 +62,3 @@ TFiRow PatternRow(const TPattern& pattern, const TPatternParams& params, double 
 
 // Points [first, end) of the shard: contiguous, sizes differing by at most one.
 void ShardRange(long long total, TShard shard, long long& first, long long& end);
-
-// The column name of an axis: current_pA for the current, else the parameter.
-std::string AxisColumn(const TGridAxis& axis);
-
-// A point by its axis values, for messages: "150 pA, a=0.0199999996".
-std::string PointText(const TGrid& grid, const std::array<float, MaxGridAxes>& at);

@@ -5,15 +5,11 @@
 #include <cstdio>
 
 #include "base/NiceStep.h"
+#include "request/Text.h"
 
 namespace {
 
-std::string Number(double x)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", x);
-    return text;
-}
+std::string Number(double x) { return zandor::Printf("%g", x); }
 
 // The range of values, widened by a share of its span on each side.
 struct TSpan {
