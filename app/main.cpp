@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include "app/display/DisplayCheck.h"
 #include "controls/MkRangeSlider.h"
 #include "platform/Application.h"
+#include "platform/FontConfigPreload.h"
 #include "platform/VersionInfo.h"
 #include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
@@ -73,12 +75,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", command.Platform.toLocal8Bit());
     if (!command.Display.isEmpty())
         qputenv("DISPLAY", command.Display.toLocal8Bit());
-    TDisplayHold checkedDisplay;
-    const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
-    if (!noDisplay.empty()) {
-        std::fprintf(stderr, "%s\n", noDisplay.c_str());
-        return 1;
-    }
     // Each tick sends the X server only the few pixels it changed; through
     // shared memory every such flush costs a round trip, which took the
     // program from about 3% to 4-5% of a core (scripts/measure.sh).
@@ -88,20 +84,37 @@ int main(int argc, char** argv)
     // screen; Qt would otherwise scale them by the display's Xft.dpi.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The environment is settled: the font configuration, which reads it,
+    // loads from here on beside the display check and the application's start.
+    TFontConfigPreload fontConfig;
+    TDisplayHold checkedDisplay;
+    const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
+        return 1;
+    }
     // Qt sees no argument of ours: any option it would act on was refused above.
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
     TApplication application(qtArgc, qtArgv);
-    checkedDisplay.Release();
     QGuiApplication::setDesktopFileName(QStringLiteral(ZANDOR_APP_ID));
     QApplication::setWindowIcon(AppIcon());
-    // The first window made is the main one; the other windows follow it.
+    fontConfig.Join();
+    // Released after the font thread has ended, so that no call of that
+    // thread runs beside its close (a trace of the calls shows it whole).
+    checkedDisplay.Release();
+    // The first window made is the main one; the About box follows it on the
+    // first Help, about, and ends before the application.
     RuzaVODavavi mainWindow;
     frmRIVazovu = &mainWindow;
-    TfrmAbout aboutBox;
-    frmAbout = &aboutBox;
+    std::unique_ptr<TfrmAbout> aboutBox;
+    SetAboutBoxMaker([&aboutBox] {
+        aboutBox = std::make_unique<TfrmAbout>();
+        return aboutBox.get();
+    });
     mainWindow.show();
     const int code = application.exec();
+    SetAboutBoxMaker({});
     // End-to-end tests and measurements read these; nothing is written otherwise.
     // Qt took the user's locale for printf, whose decimal comma they would misread.
     if (std::getenv("ZANDOR_TEST_REPORT")) {
@@ -109,8 +122,10 @@ int main(int argc, char** argv)
                      QByteArray::number(mainWindow.TimerSeconds(), 'f', 3).constData());
         std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(),
                      mainWindow.rngInput->MaxPosition());
-        for (const QString& line : MemoLines(*aboutBox.moInfo))
-            std::fprintf(stderr, "about: %s\n", qPrintable(line));
+        // Only a box that was opened has a listing to report.
+        if (aboutBox)
+            for (const QString& line : MemoLines(*aboutBox->moInfo))
+                std::fprintf(stderr, "about: %s\n", qPrintable(line));
     }
     return code;
 }

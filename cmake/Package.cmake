@@ -1,7 +1,8 @@
-# `cpack -G DEB` in the build folder makes zandor_VERSION_ARCH.deb from the
-# install rules, and python3-zandor_VERSION_ARCH.deb when the Python module is
-# built: one package per install component. dpkg-shlibdeps (dpkg-dev)
-# computes Depends.
+# `cpack -G DEB` in the build folder makes one package per install component:
+# zandor-tools_VERSION_ARCH.deb (the command-line tools, no Qt: what a cluster
+# node installs), zandor_VERSION_ARCH.deb (the window and the picture helper,
+# built with Qt) and python3-zandor_VERSION_ARCH.deb when the Python module is
+# built. dpkg-shlibdeps (dpkg-dev) computes Depends from the programs.
 
 set(CPACK_PACKAGE_NAME zandor)
 set(CPACK_PACKAGE_VENDOR "the Zandor developers")
@@ -17,8 +18,17 @@ regular-spiking parameters) live in a window: every 10 ms the model advances
 by 1 ms and a strip chart draws the membrane potential and the injected
 current. A slider sets the current and a range slider the stimulus window.
 .
-The package also holds zandor-sweep, which writes the same model's traces as
-CSV without a display.")
+The package also draws the pictures zandor-sweep (in zandor-tools) is asked
+for: strip charts, the atlas of firing patterns, phase portraits and F-I
+curves.")
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION "spiking neuron model on the command line, without a display
+zandor-sweep runs Zandor's model (Izhikevich's simple model of spiking
+neurons, with the book's seven cell types and the 2004 paper's 20 firing
+patterns) and writes its traces, spikes, F-I curves and parameter grids as
+CSV. Grids cut into shards that a cluster's scheduler runs as a job array.
+.
+It needs no Qt and no display; the pictures it can draw come with the
+zandor package.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -29,9 +39,17 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_DEBIAN_ZANDOR_PACKAGE_NAME zandor)
-set(CPACK_DEBIAN_ZANDOR_FILE_NAME DEB-DEFAULT)
-set(CPACK_COMPONENTS_ALL zandor)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zandor-tools)
+set(CPACK_DEBIAN_TOOLS_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SOURCE zandor)
+set(CPACK_COMPONENTS_ALL tools)
+if(ZANDOR_WITH_GUI)
+  list(APPEND CPACK_COMPONENTS_ALL zandor)
+  set(CPACK_DEBIAN_ZANDOR_PACKAGE_NAME zandor)
+  set(CPACK_DEBIAN_ZANDOR_FILE_NAME DEB-DEFAULT)
+  # The window's package draws zandor-sweep's pictures: the same version's.
+  set(CPACK_DEBIAN_ZANDOR_PACKAGE_DEPENDS "zandor-tools (= ${PROJECT_VERSION})")
+endif()
 if(TARGET zandor_python)
   list(APPEND CPACK_COMPONENTS_ALL python)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zandor)

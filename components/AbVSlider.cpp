@@ -13,7 +13,17 @@
 #include "platform/Graphics.h"
 
 namespace {
-int BevelExtent(const TBevelSettings& b) { return (b.Line ? 1 : 0) + (b.Style == bvNone ? 0 : b.Width) + b.Spacing; }
+// The bevel's width and spacing as drawn around a box of the given size.
+TBevelFrame Frame(const TBevelSettings& b, QSize box)
+{
+    return BevelFrame(b.Style == bvNone ? 0 : b.Width, b.Spacing, b.Line ? 1 : 0, std::min(box.width(), box.height()));
+}
+
+int BevelExtent(const TBevelSettings& b, QSize box)
+{
+    const TBevelFrame f = Frame(b, box);
+    return (b.Line ? 1 : 0) + f.Width + f.Spacing;
+}
 
 constexpr int TickMajor = 6, TickMinor = 3, LabelGap = 2;
 } // namespace
@@ -75,8 +85,13 @@ TVSliderLayout TAbVSlider::Layout() const
     const QFontMetrics scale(MakeFont(FScale.Font));
     const int labelWidth = std::max(scale.horizontalAdvance(FormatValue(FValueFrom, FScale.ValueFormat)),
                                     scale.horizontalAdvance(FormatValue(FValueTo, FScale.ValueFormat)));
-    const TVSliderMetrics m{BevelExtent(FBevelOuter), names.height(), value.height() + 2 * BevelExtent(FBevelValue) + 4,
-                            scale.height(),           labelWidth,     FScale.PosLeftTop};
+    // The value box is not placed yet: its bevel is bounded by the whole slider.
+    const TVSliderMetrics m{BevelExtent(FBevelOuter, size()),
+                            names.height(),
+                            value.height() + 2 * BevelExtent(FBevelValue, size()) + 4,
+                            scale.height(),
+                            labelWidth,
+                            FScale.PosLeftTop};
     return VSliderLayout(size(), m);
 }
 
@@ -87,6 +102,7 @@ int TAbVSlider::PointerY(const TVSliderLayout& l) const
 
 void TAbVSlider::DrawBevel(QPainter& p, QRect& r, const TBevelSettings& b) const
 {
+    const TBevelFrame f = Frame(b, r.size());
     if (b.Line) {
         p.setPen(Resolve(clBtnShadow));
         p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -96,11 +112,11 @@ void TAbVSlider::DrawBevel(QPainter& p, QRect& r, const TBevelSettings& b) const
         const QColor light = Resolve(clBtnHighlight), dark = Resolve(clBtnShadow);
         const QColor topLeft = b.Style == bvRaised ? light : dark;
         const QColor bottomRight = b.Style == bvRaised ? dark : light;
-        for (int i = 0; i < b.Width; ++i)
+        for (int i = 0; i < f.Width; ++i)
             r = BevelLine(p, r, topLeft, bottomRight);
     }
     p.fillRect(r, Resolve(b.Color));
-    r.adjust(b.Spacing, b.Spacing, -b.Spacing, -b.Spacing);
+    r.adjust(f.Spacing, f.Spacing, -f.Spacing, -f.Spacing);
 }
 
 void TAbVSlider::DrawScale(QPainter& p, const TVSliderLayout& l) const

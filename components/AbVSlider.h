@@ -35,6 +35,8 @@ struct TScaleSettings {
 
 enum TBevelStyle { bvNone, bvLowered, bvRaised };
 
+// Width and Spacing are taken as at least 0, and as no more together than
+// half the framed box's shorter side (BevelFrame).
 struct TBevelSettings {
     TBevelStyle Style = bvRaised;
     int Spacing = 0;   // between the bevel and what it frames

@@ -58,6 +58,13 @@ TScaleDivision ScaleDivision(int steps, int subSteps, int trackPixels)
     return {major, std::clamp(subSteps, 1, ticks / major)};
 }
 
+TBevelFrame BevelFrame(int width, int spacing, int lineWidth, int shorterSide)
+{
+    const int room = std::max(0, shorterSide / 2 - std::max(0, lineWidth));
+    const int w = std::clamp(width, 0, room);
+    return {w, std::clamp(spacing, 0, room - w)};
+}
+
 QString FormatValue(double value, const QString& format)
 {
     static const QRegularExpression digitsRe(R"([#0]+(\.[#0]*)?|\.[#0]+)");

@@ -33,6 +33,18 @@ struct TScaleDivision {
 };
 TScaleDivision ScaleDivision(int steps, int subSteps, int trackPixels);
 
+// A bevel's width and spacing as drawn around a box whose shorter side has
+// the given pixels, inside a line of lineWidth: at least 0 of each, and no
+// more of both than half that side leaves after the line (past it nothing is
+// left inside to frame), so a paint draws no more bevel lines than the box has
+// pixels and the layout's sums do not overflow.
+struct TBevelFrame {
+    int Width;
+    int Spacing;
+    bool operator==(const TBevelFrame&) const = default;
+};
+TBevelFrame BevelFrame(int width, int spacing, int lineWidth, int shorterSide);
+
 // Formats like "##0.0": '0' is a digit always shown, '#' one shown only when
 // needed; text around the digits is kept as written.
 QString FormatValue(double value, const QString& format);

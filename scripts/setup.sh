@@ -6,7 +6,7 @@ set -euo pipefail
 
 RUN_PACKAGES=(
   # build the program
-  g++ cmake ninja-build qt6-base-dev libx11-dev
+  g++ cmake ninja-build qt6-base-dev libx11-dev libfontconfig-dev
   # zandor-sweep-plot's figures: Qt Charts, Qt's SVG writer. Debian 12's Qt
   # Charts CMake package needs Qt6OpenGL's, which its -dev does not pull in.
   # Their libraries (libqt6charts6, libqt6svg6) come with them.

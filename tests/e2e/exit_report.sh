@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The report ZANDOR_TEST_REPORT asks for is read by scripts: its numbers are
 # written as in the C locale whatever the user's, here German with its
-# decimal comma.
+# decimal comma, and it lists no About box that was never opened.
 # usage: exit_report.sh ZANDOR XCLOSE ZANDOR_FORM
 set -euo pipefail
 if [ -z "${E2E_INNER:-}" ]; then
@@ -29,4 +29,5 @@ echo "$report"
 grep -qE '^ticks: [0-9]+$' <<<"$report" || fail "no tick count in the report"
 grep -qE '^running seconds: [0-9]+\.[0-9]{3}$' <<<"$report" || fail "the running seconds are not written as in the C locale"
 grep -qx 'stimulus window: 1 1000' <<<"$report" || fail "no stimulus window in the report"
+! grep -q '^about: ' "$E2E_OUT/stderr.txt" || fail "the report lists an About box that was never opened"
 echo "PASS"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cpack -G DEB into a temporary folder, then checks the package without
-# installing it: its fields, its listing, its extracted programs, lintian.
+# cpack -G DEB into a temporary folder, then checks the window's package
+# without installing it: its fields, its listing, its programs extracted
+# beside the tools' package it depends on, lintian.
 # usage: deb.sh BUILD SRC ID VERSION VERSION4
 set -euo pipefail
 BUILD=$1 SRC=$2 ID=$3 VERSION=$4 VERSION4=$5
@@ -10,7 +11,10 @@ trap 'rm -rf "$tmp"' EXIT
 
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$tmp/zandor_${VERSION}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$tmp")"
+tools=$tmp/zandor-tools_${VERSION}_$(dpkg --print-architecture).deb
+for f in "$deb" "$tools"; do
+  [ -f "$f" ] || fail "no $(basename "$f"); cpack made: $(ls "$tmp")"
+done
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = zandor ] || fail "Package: $(field Package)"
@@ -21,6 +25,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # The picture helper's Qt Charts and Qt SVG, found by dpkg-shlibdeps too.
 [[ "$(field Depends)" == *libqt6charts6* && "$(field Depends)" == *libqt6svg6* ]] \
   || fail "Depends lacks Qt Charts or Qt SVG: $(field Depends)"
+[[ "$(field Depends)" == *"zandor-tools (= $VERSION)"* ]] || fail "Depends lacks zandor-tools (= $VERSION): $(field Depends)"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no extended description"
 dpkg-deb -I "$deb"
 
@@ -28,7 +33,12 @@ dpkg-deb -I "$deb"
 listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 grep -v '^\./usr/' <<<"$listing" && fail "files outside usr/"
 grep -qx '\./usr/bin/Zandor' <<<"$listing" || fail "the listing has no ./usr/bin/Zandor"
+# No file in both packages: dpkg would refuse to install the second.
+both=$(comm -12 <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort) \
+                <(dpkg-deb -c "$tools" | awk '$1 !~ /^d/ { print $6 }' | sort))
+[ -z "$both" ] || fail "files in both packages: $both"
 dpkg-deb -x "$deb" "$tmp/root"
+dpkg-deb -x "$tools" "$tmp/root"
 check_tree "$tmp/root/usr"
 
 # lintian fails on errors; its warnings are printed for the record.

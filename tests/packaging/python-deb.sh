@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Python module's package from the same cpack run as the program's: its
+# The Python module's package from the same cpack run as the tools': its
 # fields, its listing, lintian, and an import of the extracted module in a
 # clean python3 (-I: no PYTHONPATH, no user site, no build folder) that is
 # given only the package's module folder.
@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$tmp/python3-zandor_${VERSION}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$tmp")"
-[ -f "$tmp/zandor_${VERSION}_$(dpkg --print-architecture).deb" ] || fail "the program's package is missing beside it"
+[ -f "$tmp/zandor-tools_${VERSION}_$(dpkg --print-architecture).deb" ] || fail "the tools' package is missing beside it"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = python3-zandor ] || fail "Package: $(field Package)"

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstdlib>
+#include <utility>
 
 #include "components/Gradient.h"
 #include "platform/ColorResolve.h"
@@ -16,6 +17,23 @@
 #include "platform/VersionInfo.h"
 
 TfrmAbout* frmAbout = nullptr;
+
+namespace {
+std::function<TfrmAbout*()>& AboutBoxMaker()
+{
+    static std::function<TfrmAbout*()> maker;
+    return maker;
+}
+} // namespace
+
+TfrmAbout* AboutBox()
+{
+    if (!frmAbout && AboutBoxMaker())
+        frmAbout = AboutBoxMaker()();
+    return frmAbout;
+}
+
+void SetAboutBoxMaker(std::function<TfrmAbout*()> maker) { AboutBoxMaker() = std::move(maker); }
 
 // The picture lives in this static library's resources, which are linked in
 // only when initialised by name.

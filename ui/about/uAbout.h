@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,5 +70,12 @@ private:
 // The memo's lines as the listing holds them; none for an empty memo.
 QStringList MemoLines(const QPlainTextEdit& memo);
 
-// The About box of the running program, made at start-up.
+// The About box of the running program; null until it is made.
 extern TfrmAbout* frmAbout;
+
+// frmAbout, made first by the maker when there is none yet; null when there
+// is no maker either. The program makes its box on the first Help, about:
+// building it at start-up was a fifth of the instructions to the first frame.
+TfrmAbout* AboutBox();
+// The maker keeps what it makes; an empty one stops further making.
+void SetAboutBoxMaker(std::function<TfrmAbout*()> maker);

@@ -95,8 +95,8 @@ void RuzaVODavavi::FormMouseMove()
 
 void RuzaVODavavi::mnuAboutClick()
 {
-    if (frmAbout)
-        frmAbout->ShowVersion();
+    if (TfrmAbout* box = AboutBox())
+        box->ShowVersion();
 }
 
 void RuzaVODavavi::FormClose()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -152,6 +153,30 @@ TEST_F(Slider, ExtremeScaleSettingsPaintAsTheMostTheTrackShows)
     EXPECT_EQ(paint(4, INT_MAX), mostMinor);
     EXPECT_EQ(paint(INT_MIN, INT_MIN), least);
     EXPECT_NE(mostMinor, least);
+}
+
+// Bevels wider than the slider paint as the most it shows: half its shorter
+// side, less the line.
+TEST_F(Slider, ExtremeBevelSettingsPaintAsTheMostTheSliderShows)
+{
+    const int half = std::min(slider.width(), slider.height()) / 2;
+    for (TBevelSettings* bevel : {&slider.BevelOuter(), &slider.BevelValue()}) {
+        SCOPED_TRACE(bevel == &slider.BevelOuter() ? "outer" : "value");
+        const TBevelSettings design = *bevel;
+        const auto paint = [&](int width, int spacing) {
+            bevel->Width = width;
+            bevel->Spacing = spacing;
+            return slider.grab().toImage();
+        };
+        const int room = half - (bevel->Line ? 1 : 0);
+        const QImage widest = paint(room, 0), spaced = paint(3, room - 3), none = paint(0, 0);
+        EXPECT_EQ(paint(1000, 0), widest);
+        EXPECT_EQ(paint(INT_MAX, INT_MAX), widest);
+        EXPECT_EQ(paint(3, INT_MAX), spaced);
+        EXPECT_EQ(paint(INT_MIN, INT_MIN), none);
+        EXPECT_NE(spaced, none);
+        *bevel = design;
+    }
 }
 
 TEST_F(Slider, ClickTakesTheValueUnderIt)

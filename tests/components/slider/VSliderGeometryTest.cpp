@@ -33,6 +33,25 @@ TEST(VSliderGeometry, TheScaleHasAtLeastOneIntervalAndNoMoreTicksThanPixels)
     });
 }
 
+TEST(VSliderGeometry, ABevelFramesNoMoreThanHalfItsBox)
+{
+    struct Case {
+        int width, spacing, line, side;
+        TBevelFrame frame;
+    };
+    const Case cases[] = {
+        {2, 5, 1, 105, {2, 5}}, // the current slider's outer bevel
+        {60, 0, 0, 105, {52, 0}},      {60, 0, 1, 105, {51, 0}},
+        {2, 60, 1, 105, {2, 49}},      {INT_MAX, INT_MAX, 1, 105, {51, 0}},
+        {-3, INT_MIN, 0, 105, {0, 0}}, {INT_MAX, INT_MAX, 1, INT_MAX, {INT_MAX / 2 - 1, 0}},
+        {2, 5, 1, 1, {0, 0}},          {2, 5, 0, INT_MIN, {0, 0}},
+    };
+    ForEachRow(cases, [](const Case& c) {
+        const TBevelFrame f = BevelFrame(c.width, c.spacing, c.line, c.side);
+        EXPECT_TRUE(f == c.frame) << f.Width << " + " << f.Spacing;
+    });
+}
+
 TEST(VSliderGeometry, PixelAndValueRoundTripWithANonZeroMinimum)
 {
     const TSliderTrack track{40, 240};

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "components/AbVSlider.h"
 #include "components/ChartGeometry.h"
@@ -341,6 +342,30 @@ TEST_F(MainWindow, ClosingEndsTheProgramWhileTheAboutBoxIsOpen)
     EXPECT_EQ(code, 0) << "the event loop outlived the main window";
     EXPECT_TRUE(timeout.isActive());
     EXPECT_FALSE(w->tmrCycle->isActive());
+}
+
+// The program makes its About box on the first Help, about and shows that
+// same box on every later one.
+TEST_F(MainWindow, HelpAboutMakesTheAboutBoxOnceOnFirstUse)
+{
+    std::vector<std::unique_ptr<TfrmAbout>> made;
+    frmAbout = nullptr;
+    SetAboutBoxMaker([&made] {
+        made.push_back(std::make_unique<TfrmAbout>());
+        return made.back().get();
+    });
+    w->show();
+    EXPECT_TRUE(made.empty());
+    w->mnuAbout->trigger();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(frmAbout, made[0].get());
+    EXPECT_TRUE(made[0]->isVisible());
+    made[0]->close();
+    w->mnuAbout->trigger();
+    EXPECT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0]->isVisible());
+    SetAboutBoxMaker({});
+    frmAbout = nullptr;
 }
 
 } // namespace
