@@ -1,11 +1,14 @@
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "app/CommandLine.h"
 #include "app/display/DisplayCheck.h"
@@ -53,6 +56,28 @@ QStringList Arguments(int argc, char** argv)
         args << QString::fromLocal8Bit(argv[i]);
     return args;
 }
+
+// Runs work once, from the event loop, after the widget's first paint.
+class TAfterFirstPaint : public QObject {
+public:
+    TAfterFirstPaint(QWidget& widget, std::function<void()> work) : Work(std::move(work))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, Work);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> Work;
+};
 
 } // namespace
 
@@ -103,8 +128,10 @@ int main(int argc, char** argv)
     // Released after the font thread has ended, so that no call of that
     // thread runs beside its close (a trace of the calls shows it whole).
     checkedDisplay.Release();
-    // The first window made is the main one; the About box follows it on the
-    // first Help, about, and ends before the application.
+    // The first window made is the main one; the About box follows it, hidden,
+    // once the first frame is on the screen (building it before was a fifth of
+    // the instructions to that frame), or at the first Help, about if that
+    // comes sooner. It ends before the application.
     RuzaVODavavi mainWindow;
     frmRIVazovu = &mainWindow;
     std::unique_ptr<TfrmAbout> aboutBox;
@@ -112,6 +139,7 @@ int main(int argc, char** argv)
         aboutBox = std::make_unique<TfrmAbout>();
         return aboutBox.get();
     });
+    TAfterFirstPaint makeAboutBox(mainWindow, [] { AboutBox(); });
     mainWindow.show();
     const int code = application.exec();
     SetAboutBoxMaker({});
@@ -123,7 +151,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "stimulus window: %d %d\n", mainWindow.rngInput->MinPosition(),
                      mainWindow.rngInput->MaxPosition());
         // Only a box that was opened has a listing to report.
-        if (aboutBox)
+        if (aboutBox && aboutBox->Opened())
             for (const QString& line : MemoLines(*aboutBox->moInfo))
                 std::fprintf(stderr, "about: %s\n", qPrintable(line));
     }

@@ -16,7 +16,7 @@ set(_zandor_data ${CMAKE_SOURCE_DIR}/data)
 set(_zandor_gen ${CMAKE_BINARY_DIR}/generated)
 set(ZANDOR_HOMEPAGE "https://github.com/zandor/zandor" CACHE STRING "Project home page, for the metainfo")
 
-install(TARGETS zandor-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+install(TARGETS zandor-sweep zandor-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 if(ZANDOR_WITH_GUI)
   install(TARGETS Zandor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # zandor-sweep finds it there when asked for a picture.

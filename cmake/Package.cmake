@@ -26,6 +26,9 @@ zandor-sweep runs Zandor's model (Izhikevich's simple model of spiking
 neurons, with the book's seven cell types and the 2004 paper's 20 firing
 patterns) and writes its traces, spikes, F-I curves and parameter grids as
 CSV. Grids cut into shards that a cluster's scheduler runs as a job array.
+zandor-net runs networks of such neurons (the 2003 paper's cortical
+network, random networks with delays, or any network read from CSV) and
+writes their spikes as CSV or HDF5.
 .
 It needs no Qt and no display; the pictures it can draw come with the
 zandor package.")

@@ -2,10 +2,11 @@
 
 #include "request/Checks.h"
 
-int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, TCsvWriter& w,
-                    zandor::TError& error, std::vector<TPatternStep>* kept)
+int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, bool header,
+                    TCsvWriter& w, zandor::TError& error, std::vector<TPatternStep>* kept)
 {
-    w.Text(spikesOnly ? "t_ms\n" : "t_ms,I,v,u\n");
+    if (header)
+        w.Text(spikesOnly ? "t_ms\n" : "t_ms,I,v,u\n");
     bool finite = true;
     double failT = 0;
     RunPattern(p, params, tau, [&](const TPatternStep& s) {

@@ -18,11 +18,12 @@ int WriteError(const TCsvWriter& w, TError& error)
 
 } // namespace
 
-int WriteRunCsv(const TRunSettings& run, TRunRows rows, TCsvWriter& w, TError& error,
+int WriteRunCsv(const TRunSettings& run, TRunRows rows, bool header, TCsvWriter& w, TError& error,
                 std::vector<TCycleRecord>* lastSweep)
 {
     const bool all = rows == TRunRows::Cycles;
-    w.Text(all ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
+    if (header)
+        w.Text(all ? "sweep,DataCnt,I,level,LastV,NextV,NextU,reset\n" : "sweep,t_ms\n");
     std::vector<TCycleRecord> sweepCycles;
     const TRunEnd end = RunSweeps(run, [&](const TCycleRecord& r, int sweep, long long index) {
         if (all) {

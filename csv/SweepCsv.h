@@ -15,9 +15,10 @@
 
 enum class TRunRows { Cycles, Spikes };
 
-// From the cell's start state through run.Sweeps sweeps. With lastSweep,
-// the cycles of the last complete sweep are left there.
-int WriteRunCsv(const TRunSettings& run, TRunRows rows, TCsvWriter& w, zandor::TError& error,
+// From the cell's start state through run.Sweeps sweeps, after the header
+// when asked. With lastSweep, the cycles of the last complete sweep are left
+// there.
+int WriteRunCsv(const TRunSettings& run, TRunRows rows, bool header, TCsvWriter& w, zandor::TError& error,
                 std::vector<TCycleRecord>* lastSweep = nullptr);
 
 // One row per point of the shard of grid: the axis values, then the F-I

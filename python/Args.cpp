@@ -219,6 +219,7 @@ TRunSettings MakeRun(const TRunArgs& a)
     run.Sweeps = int(sweeps);
 
     Check(Subject("dt", a.Dt), CheckDt(Number("dt", a.Dt), run.Dt));
+    Check(Subject("dt", a.Dt), CheckRunLength(run.Dt, run.Sweeps));
 
     if (!a.Params.is_none()) {
         if (!py::isinstance<py::dict>(a.Params))

@@ -351,6 +351,8 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
         float single;
         if (std::string why = CheckDt(tau, single); !why.empty())
             ThrowValue(Subject("dt", dt), why);
+        if (std::string why = CheckPatternLength(*pattern, tau); !why.empty())
+            ThrowValue(Subject("dt", dt), why);
     }
     TPatternParams values = pattern->Params;
     if (!params.is_none()) {

@@ -59,6 +59,34 @@ std::string CheckDt(double value, float& dt)
     return {};
 }
 
+namespace {
+
+std::string TooLong(double cycles, const char* unit, const std::string& count)
+{
+    return "the run would take " + Printf("%.3g", cycles) + " " + unit + " (" + count + "), more than "
+           + Printf("%g", MaxRunCycles) + "; take a larger step";
+}
+
+} // namespace
+
+std::string CheckRunLength(float dt, long long sweeps)
+{
+    const double cycles = (1000.0 / double(dt) + 2) * double(sweeps);
+    if (!(cycles <= MaxRunCycles))
+        return TooLong(
+            cycles, "cycles",
+            "1000/dt + 2 a sweep" + (sweeps > 1 ? ", " + std::to_string(sweeps) + " sweeps" : std::string()));
+    return {};
+}
+
+std::string CheckPatternLength(const TPattern& p, double tau)
+{
+    const double steps = p.Duration / tau + 1;
+    if (!(steps <= MaxRunCycles))
+        return TooLong(steps, "steps", Printf("%g", p.Duration) + " ms / dt + 1");
+    return {};
+}
+
 std::string CheckCurrent(float current)
 {
     // A value that rounds to a bound's single is that bound.

@@ -19,6 +19,10 @@ namespace zandor {
 inline constexpr int MaxSweeps = 1000;
 inline constexpr int MaxJobs = 1024;
 inline constexpr long MaxFiCurrents = 1000000;
+// The most cycles (or a pattern's steps) one run may take: below about 1e-13
+// ms the sweep clock stops advancing, and long before that a run outlasts
+// anyone waiting for it.
+inline constexpr double MaxRunCycles = 1e11;
 
 // A whole number as text, all of it.
 template <typename N>
@@ -45,6 +49,12 @@ std::string CheckJobs(long long n);
 std::string CheckWindow(long long lo, long long hi);
 // Rounded to the single the model steps with, into dt.
 std::string CheckDt(double value, float& dt);
+// A run at step dt through sweeps sweeps of 1000/dt + 2 cycles each: at
+// most MaxRunCycles.
+std::string CheckRunLength(float dt, long long sweeps);
+// A pattern's run at step tau: its duration / tau + 1 steps, at most
+// MaxRunCycles.
+std::string CheckPatternLength(const TPattern& p, double tau);
 // The current as a single, the full range a cell may take.
 std::string CheckCurrent(float current);
 // The cell by its listed name; the caller adds where the list is.

@@ -45,6 +45,7 @@ TError Dt(TRequest& r, const TValue& v)
     if (std::string why = CheckDt(v.Number, r.Dt); !why.empty())
         return Why(why);
     r.Tau = v.Number;
+    r.Given.Dt = v.Text;
     return {};
 }
 
@@ -69,24 +70,52 @@ TError Grid(TRequest& r, const TValue& v)
 
 // A Slurm array task's place: its id counted from the array's first id, in
 // steps of the array's step (1 unless set), among SLURM_ARRAY_TASK_COUNT.
+// A task run again alone (sbatch --array=7) sees an array of that one task:
+// its place in the grid cannot be told from Slurm's variables.
 TError SlurmShard(TRequest& r)
 {
-    long long values[4] = {0, 0, 0, 1};
-    const char* names[4] = {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT",
-                            "SLURM_ARRAY_TASK_STEP"};
-    for (int i = 0; i < 4; ++i) {
-        const char* text = std::getenv(names[i]);
-        if (text == nullptr && i == 3)
-            break;
+    struct TVar {
+        const char* Name;
+        long long Least;
+        bool Optional;
+        long long Value = 0;
+        bool Given = false;
+    } vars[] = {{"SLURM_ARRAY_TASK_ID", 0, false},
+                {"SLURM_ARRAY_TASK_MIN", 0, false},
+                {"SLURM_ARRAY_TASK_COUNT", 1, false},
+                {"SLURM_ARRAY_TASK_STEP", 1, true, 1},
+                {"SLURM_ARRAY_TASK_MAX", 0, true}};
+    const std::string lead = "{shard} slurm: ";
+    for (TVar& var : vars) {
+        const char* text = std::getenv(var.Name);
+        if (text == nullptr && var.Optional)
+            continue;
         if (text == nullptr)
-            return RuleError("{shard} slurm: " + std::string(names[i])
-                             + " is not set (run it as a task of a Slurm job array, sbatch --array)");
-        if (ParseWhole(std::string_view(text), values[i]) != std::errc() || values[i] < 0)
-            return RuleError("{shard} slurm: " + std::string(names[i]) + " is " + Quote(text) + ", not a whole number");
+            return RuleError(lead + var.Name + " is not set (run it as a task of a Slurm job array, sbatch --array)");
+        const std::string is = lead + var.Name + " is " + Quote(text) + ", ";
+        const std::errc ec = ParseWhole(std::string_view(text), var.Value);
+        if (ec == std::errc::result_out_of_range)
+            return RuleError(is + "out of range");
+        if (ec != std::errc())
+            return RuleError(is + "not a whole number");
+        if (var.Value < var.Least)
+            return RuleError(is + "below " + std::to_string(var.Least));
+        var.Given = true;
     }
-    const auto [id, min, count, step] = values;
-    if (step < 1 || id < min || (id - min) % step != 0 || (id - min) / step >= count || count > MaxShards)
-        return RuleError("{shard} slurm: task " + std::to_string(id) + " is not one of " + std::to_string(count)
+    const long long id = vars[0].Value, min = vars[1].Value, count = vars[2].Value, step = vars[3].Value;
+    if (count > MaxShards)
+        return RuleError(lead + "SLURM_ARRAY_TASK_COUNT is " + std::to_string(count) + ", more than "
+                         + std::to_string(MaxShards) + " tasks");
+    if (vars[4].Given && (vars[4].Value < min || (vars[4].Value - min) / step + 1 != count))
+        return RuleError(lead + "the array's " + std::to_string(count) + " tasks do not fill " + std::to_string(min)
+                         + " to " + std::to_string(vars[4].Value) + " in steps of " + std::to_string(step)
+                         + " (a list of ids, or tasks run again); give {shard} K/N");
+    if (count == 1)
+        return RuleError(lead
+                         + "an array of one task cannot tell its place in the grid (a task run again alone looks "
+                           "the same); give {shard} K/N, such as {shard} \"$SLURM_ARRAY_TASK_ID/N\"");
+    if (id < min || (id - min) % step != 0 || (id - min) / step >= count)
+        return RuleError(lead + "task " + std::to_string(id) + " is not one of " + std::to_string(count)
                          + " tasks from " + std::to_string(min) + " in steps of " + std::to_string(step));
     r.Shard = {(id - min) / step + 1, count};
     r.Given.Shard = true;
@@ -139,8 +168,9 @@ constexpr unsigned Runs = CellRuns | Curves;
 const TOption Table[] = {
     {"current", TKind::Number, "PA", "pA", -1000, 10000, "70", Runs, false, true, "current",
      "current inside the stimulus window (default 70); 1e-06 to 70,\n"
-     "the window's slider, unless --cell, --param, --dt, --spikes,\n"
-     "--fi or --plot is given: then -1000 to 10000", Current},
+     "the window's slider, with no options but --window, --sweeps\n"
+     "and --jobs; with any other (--cell, --phase, --no-header ...)\n"
+     "-1000 to 10000", Current},
     {"window", TKind::Window, "MIN,MAX", "ms", 1, 1000, "1,1000", Runs, false, true, "window",
      "stimulus window in ms, 1 <= MIN <= MAX <= 1000 (default 1,1000);\n"
      "outside it the current is the baseline, 1 pA", Window},
@@ -157,7 +187,8 @@ const TOption Table[] = {
      "b on TC or RTN replaces the switched b by a constant",
      [](TRequest& r, const TValue& v) { r.Given.Params.emplace_back(v.Text); return TError{}; }},
     {"dt", TKind::Number, "MS", "ms", 0, 1, "1", Runs | PatternRuns, false, false, "dt",
-     "step, 0 < MS <= 1 (default 1); a sweep has 1000/MS + 2 cycles", Dt},
+     "step, 0 < MS <= 1 (default 1); a sweep has 1000/MS + 2 cycles,\n"
+     "a run (all sweeps, or a pattern's steps) at most 1e+11", Dt},
     {"spikes", TKind::Flag, "", "", 0, 0, "", CellRuns | JobBit(TJob::Pattern), false, false, "",
      "one row per spike: sweep,t_ms (t from the start of the run)",
      [](TRequest& r, const TValue&) { r.SpikeRows = r.Given.Spikes = true; r.Given.Output = TJob::Spikes; return TError{}; }},
@@ -172,7 +203,8 @@ const TOption Table[] = {
     {"shard", TKind::Shard, "K/N", "", 0, 0, "1/1", Curves | JobBit(TJob::PatternGrid), false, false, "",
      "only the K-th of N contiguous slices of the --grid or --fi\n"
      "points; the header only in the first (K/N or slurm: from\n"
-     "SLURM_ARRAY_TASK_ID, _MIN, _COUNT and _STEP)", Shard},
+     "SLURM_ARRAY_TASK_ID, _MIN, _COUNT, _STEP and _MAX; an array\n"
+     "of one task, as a task run again alone, needs K/N)", Shard},
     {"no-header", TKind::Flag, "", "", 0, 0, "", Curves | JobBit(TJob::PatternGrid), false, false, "",
      "no header row", [](TRequest& r, const TValue&) { r.NoHeader = true; return TError{}; }},
     {"plot", TKind::Usage, "", "", 0, 0, "", Curves, false, false, "",

@@ -18,13 +18,24 @@ bool EndsWith(std::string_view text, std::string_view end)
     return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// FROM:TO:STEP; false when it is not three numbers.
-bool ReadRange(std::string_view text, TValue& v)
+// FROM:TO:STEP; form when it is not three numbers at all, else the reason
+// a number is refused as --current words it ("FROM: not a finite number").
+std::string ReadRange(std::string_view text, TValue& v, const std::string& form)
 {
     const auto c1 = text.find(':'), c2 = c1 == text.npos ? text.npos : text.find(':', c1 + 1);
-    return c2 != text.npos && ParseNumber(text.substr(0, c1), v.From).empty()
-           && ParseNumber(text.substr(c1 + 1, c2 - c1 - 1), v.To).empty()
-           && ParseNumber(text.substr(c2 + 1), v.Step).empty();
+    if (c2 == text.npos)
+        return form;
+    const std::string_view texts[3] = {text.substr(0, c1), text.substr(c1 + 1, c2 - c1 - 1), text.substr(c2 + 1)};
+    double* values[3] = {&v.From, &v.To, &v.Step};
+    const char* names[3] = {"FROM", "TO", "STEP"};
+    std::string why[3];
+    for (int i = 0; i < 3; ++i)
+        if ((why[i] = ParseNumber(texts[i], *values[i])) == "not a number")
+            return form;
+    for (int i = 0; i < 3; ++i)
+        if (!why[i].empty())
+            return std::string(names[i]) + ": " + why[i];
+    return {};
 }
 
 // The text read by the field's kind; the reason when it cannot be.
@@ -51,11 +62,12 @@ std::string Read(const TOption& o, std::string_view text, TValue& v)
         v.Hi = hi;
         return CheckWindow(v.Lo, v.Hi);
     }
-    case TKind::Range: return ReadRange(text, v) ? std::string() : "expected FROM:TO:STEP in " + std::string(o.Unit);
+    case TKind::Range: return ReadRange(text, v, "expected FROM:TO:STEP in " + std::string(o.Unit));
     case TKind::Axis: {
         const auto eq = text.find('=');
         v.Name = text.substr(0, eq);
-        return eq != text.npos && ReadRange(text.substr(eq + 1), v) ? std::string() : "expected NAME=FROM:TO:STEP";
+        const std::string form = "expected NAME=FROM:TO:STEP";
+        return eq != text.npos ? ReadRange(text.substr(eq + 1), v, form) : form;
     }
     default: return {};
     }
@@ -91,8 +103,8 @@ TError CheckGivenCurrent(const TRequest& r)
     if (!r.Given.Extended) {
         if (!(double(r.Current) >= double(SliderFrom) && double(r.Current) <= double(SliderTo)))
             return FieldError("current", text,
-                              "outside 1e-06 to 70 pA (any of {cell}, {dt}, {param}, {spikes}, {fi} or {plot} "
-                              "opens -1000 to 10000)");
+                              "outside 1e-06 to 70 pA, the window's slider (any option but {window}, {sweeps} and "
+                              "{jobs} opens -1000 to 10000)");
         return {};
     }
     if (std::string why = CheckCurrent(r.Current); !why.empty())
@@ -144,7 +156,7 @@ TError PictureRules(const TRequest& r)
 {
     const bool cellRun =
         r.Given.Cell || !r.Given.Current.empty() || r.WindowMin != 1 || r.WindowMax != 1000 || r.Sweeps != 1;
-    if (!r.AtlasFile.empty() && r.Given.Fields > 1)
+    if (!r.AtlasFile.empty() && r.Given.Fields > 0)
         return RuleError("{atlas} draws the 20 patterns as they are; it takes no other option");
     if (r.Pattern != nullptr && (cellRun || r.Given.Output == TJob::Fi))
         return RuleError(
@@ -177,7 +189,8 @@ TJob JobOf(const TRequest& r)
 
 TError SetField(TRequest& r, const TOption& o, std::string_view text)
 {
-    ++r.Given.Fields;
+    // The atlas takes no other field; --help goes with any.
+    r.Given.Fields += o.Name == "atlas" || o.Name == "help" ? 0 : 1;
     r.Given.Extended = r.Given.Extended || !o.Replay;
     TValue v;
     TError e;
@@ -202,6 +215,10 @@ TError SetField(TRequest& r, std::string_view name, std::string_view text)
 
 TError Finish(TRequest& r)
 {
+    if (r.Given.Help) { // wins over anything else given
+        r.Job = TJob::Help;
+        return {};
+    }
     if (r.Pattern != nullptr)
         r.PatternParams = r.Pattern->Params;
     for (const TCellType* cell : r.Cells) { // F-I curves of several cells, each with the overrides
@@ -216,6 +233,12 @@ TError Finish(TRequest& r)
     if (!r.Given.Current.empty())
         if (TError e = CheckGivenCurrent(r))
             return e;
+    if (!r.Given.Dt.empty()) {
+        const std::string why =
+            r.Pattern != nullptr ? CheckPatternLength(*r.Pattern, r.Tau) : CheckRunLength(r.Dt, r.Sweeps);
+        if (!why.empty())
+            return FieldError("dt", r.Given.Dt, why);
+    }
     if (!r.Grid.Axes.empty())
         if (TError e = GridRules(r))
             return e;

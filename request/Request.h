@@ -38,7 +38,7 @@ struct TRequest : TRunSettings {
         bool Shard = false, Spikes = false, Cell = false;
         int Fields = 0;
         TJob Output = TJob::Rows; // the last of --spikes, --fi, --grid
-        std::string Current;
+        std::string Current, Dt;
         std::vector<std::string> Params, Axes;
     } Given;
 

@@ -17,6 +17,8 @@ RUN_PACKAGES=(
   fontconfig fonts-dejavu-core fonts-liberation2
   # Qt's xcb platform plugin needs these at run time
   libxcb-cursor0 libxkbcommon-x11-0
+  # zandor-net: counter-based random numbers (header-only), HDF5 output
+  librandom123-dev libhdf5-dev
 )
 
 PACKAGES=(
@@ -42,6 +44,8 @@ PACKAGES=(
   dpkg-dev file desktop-file-utils appstream lintian
   # a one-node Slurm cluster for the job-array test of grid shards
   slurm-wlm munge
+  # zandor-net's HDF5 files read back in the tests
+  python3-h5py
 )
 
 if [ "${1:-}" = "--run" ]; then

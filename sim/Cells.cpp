@@ -1,6 +1,7 @@
 #include "sim/Cells.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 
 namespace {
@@ -51,10 +52,20 @@ const std::array<TCellType, 7> Table{{
 
 std::span<const TCellType> CellTypes() { return Table; }
 
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 const TCellType* FindCellType(std::string_view name)
 {
     for (const TCellType& t : Table)
-        if (name == t.Name)
+        if (SameName(name, t.Name))
             return &t;
     return nullptr;
 }

@@ -31,7 +31,10 @@ struct TCellType {
 };
 
 std::span<const TCellType> CellTypes();
-// Null when no cell has this name (exact, upper case as listed).
+// ASCII letters alike in either case: cells and patterns are found by name
+// under the same rule.
+bool SameName(std::string_view a, std::string_view b);
+// Null when no cell has this name; "rs" finds RS.
 const TCellType* FindCellType(std::string_view name);
 
 // One cell with its parameters and step; the state is the caller's, as in

@@ -1,8 +1,9 @@
 #include "sim/Patterns.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
+
+#include "sim/Cells.h"
 
 namespace {
 
@@ -59,16 +60,6 @@ const std::array<TPattern, 20> Table{{
     {'T', "inhibition-induced-bursting", {-0.026, -1, -45, -2}, -63.8, 0.5, 350, R::Plain, "80; 75 for 50 <= t <= 250"},
 }};
 
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // Pulses "x for T < t < T + width" at each start T.
 bool InPulse(double t, std::initializer_list<double> starts, double width)
 {
@@ -85,7 +76,7 @@ std::span<const TPattern> Patterns() { return Table; }
 const TPattern* FindPattern(std::string_view nameOrLetter)
 {
     for (const TPattern& p : Table)
-        if (SameText(nameOrLetter, p.Name) || SameText(nameOrLetter, std::string_view(&p.Letter, 1)))
+        if (SameName(nameOrLetter, p.Name) || SameName(nameOrLetter, std::string_view(&p.Letter, 1)))
             return &p;
     return nullptr;
 }

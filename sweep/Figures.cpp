@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
+#include <utility>
 
 #include "base/NiceStep.h"
 #include "request/Text.h"
@@ -69,6 +71,9 @@ void FindEquilibria(TPhaseFigure& f)
 
 TAxisRange NiceRange(double lo, double hi, int maxTicks)
 {
+    // No step up the series would ever cover an infinite span.
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        lo = 0, hi = 1;
     if (!(hi > lo))
         hi = lo + 1;
     const TNiceStep step =
@@ -155,9 +160,29 @@ void FitFiRanges(TFiFigure& f)
             I.Add(p.X);
             rate.Add(p.Y);
         }
+    if (!(I.Lo <= I.Hi)) {
+        I.Add(f.IFrom);
+        I.Add(f.ITo);
+    }
     f.I = NiceRange(I.Lo, I.Hi);
     f.Rate = NiceRange(0, rate.Hi * 1.05);
 }
+
+std::string GridAxisTitle(const std::string& name, bool pattern)
+{
+    static const std::pair<const char*, const char*> CellUnits[] = {
+        {"current", "pA"}, {"C", "pF"},   {"k", "nS/mV"}, {"vr", "mV"}, {"vt", "mV"},
+        {"vpeak", "mV"},   {"a", "1/ms"}, {"b", "nS"},    {"c", "mV"},  {"d", "pA"}};
+    // The 2003 form counts u in the units of dv/dt, which carry none here.
+    static const std::pair<const char*, const char*> PatternUnits[] = {{"a", "1/ms"}, {"c", "mV"}};
+    for (const auto& [n, unit] :
+         pattern ? std::span<const std::pair<const char*, const char*>>(PatternUnits) : std::span(CellUnits))
+        if (name == n)
+            return name + " (" + unit + ")";
+    return name;
+}
+
+std::string NeverStimulatedLabel(const std::string& cell) { return cell + " (never stimulated)"; }
 
 THeatFigure GridHeat(const std::vector<std::string>& axisTitles, double x0, double dx, long nx, double y0, double dy,
                      long ny, const std::vector<double>& rates)

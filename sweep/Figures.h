@@ -2,6 +2,9 @@
 // What the pictures draw, computed without Qt: the 2004 paper's panels, a
 // run's phase portrait, F-I curves. zandor-sweep-plot draws them
 // (sweep/plot/FigureCharts.h); every number on them comes from here.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,80 @@ TAxisRange NiceRange(double lo, double hi, int maxTicks = 8);
 
 struct TXY {
     double X, Y;
+};
+
+// Thins a long run of points to what a picture can show, so that memory
+// follows the picture and not the step (10^6 steps kept whole cost 830 MB):
+// every point up to Limit, the same picture as before; past it, only the
+// points marked, the last, and those that moved, in some coordinate, at
+// least 1/Resolution of that coordinate's span so far from the last kept.
+template <typename T, size_t N>
+class TThinner {
+public:
+    using TCoords = std::array<double, N> (*)(const T&);
+    static constexpr size_t Limit = size_t(1) << 17;
+    static constexpr double Resolution = 4096;
+
+    explicit TThinner(TCoords coords) : FCoords(coords) {}
+    void Add(const T& p, bool mark = false)
+    {
+        if (!FThinning) {
+            FAll.push_back({p, mark});
+            if (FAll.size() > Limit)
+                Thin();
+            return;
+        }
+        Offer(p, mark);
+    }
+    std::vector<T> Take()
+    {
+        if (FThinning && !FLastKept)
+            FKept.push_back(FLast);
+        std::vector<T> out = std::move(FKept);
+        for (const TEntry& e : FAll)
+            out.push_back(e.P);
+        return out;
+    }
+
+private:
+    struct TEntry {
+        T P;
+        bool Mark;
+    };
+    TCoords FCoords;
+    std::vector<TEntry> FAll;
+    std::vector<T> FKept;
+    bool FThinning = false, FLastKept = false;
+    T FLast{};
+    std::array<double, N> FAt{}, FLo{}, FHi{};
+
+    void Thin()
+    {
+        FThinning = true;
+        FLo.fill(INFINITY);
+        FHi.fill(-INFINITY);
+        const std::vector<TEntry> all = std::move(FAll);
+        FAll = {};
+        for (const TEntry& e : all)
+            Offer(e.P, e.Mark);
+    }
+    void Offer(const T& p, bool mark)
+    {
+        const std::array<double, N> c = FCoords(p);
+        bool keep = mark || FKept.empty();
+        for (size_t i = 0; i < N; ++i) {
+            FLo[i] = std::min(FLo[i], c[i]);
+            FHi[i] = std::max(FHi[i], c[i]);
+            const double moved = std::abs(c[i] - FAt[i]);
+            keep = keep || (moved > 0 && moved * Resolution >= FHi[i] - FLo[i]);
+        }
+        FLast = p;
+        FLastKept = keep;
+        if (keep) {
+            FKept.push_back(p);
+            FAt = c;
+        }
+    }
 };
 
 // One panel: the potential over time and the stimulus under it.
@@ -50,9 +127,12 @@ struct TFiCurve {
 struct TFiFigure {
     std::string Title;
     std::vector<TFiCurve> Curves;
+    double IFrom = 0, ITo = 0; // the currents asked for: the axis when no curve has a point
     TAxisRange I, Rate;
 };
 void FitFiRanges(TFiFigure& f);
+// A curve's label when no current of it had stimulus time (empty curve).
+std::string NeverStimulatedLabel(const std::string& cell);
 
 // A grid of two axes: the rate of every point as a cell of colour.
 struct THeatFigure {
@@ -63,6 +143,11 @@ struct THeatFigure {
     std::vector<double> Rate; // point i * NY + j, in grid order; NaN where the stimulus never was on
     TAxisRange X, Y, Scale;   // Scale: the colour bar, from 0
 };
+// A grid axis's title with its unit: "a (1/ms)", "current (pA)"; a 2004
+// pattern's a, b, c, d are those of its own form.
+std::string GridAxisTitle(const std::string& name, bool pattern);
+// What a grey cell of the heat map means.
+constexpr const char* NeverStimulatedKey = "never stimulated: the window holds no step";
 // The heat map of a two-axis grid from its rows in grid order.
 THeatFigure GridHeat(const std::vector<std::string>& axisTitles, double x0, double dx, long nx, double y0, double dy,
                      long ny, const std::vector<double>& rates);

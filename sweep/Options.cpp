@@ -115,26 +115,39 @@ std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOption
     optind = 0;
     opterr = 0;
     const int argc = int(argv.size() - 1);
+    // The first complaint is the one reported, but the words after it are
+    // still read: --help anywhere wins over any of them.
+    std::string error;
     for (;;) {
         const int id = getopt_long(argc, argv.data(), "+:h", longOptions.data(), nullptr);
         if (id == -1)
             break;
-        if (id == ':')
-            return "zandor-sweep: " + OptionName(optopt) + " needs a value";
-        if (id == '?') {
+        std::string complaint;
+        if (id == ':') {
+            complaint = "zandor-sweep: " + OptionName(optopt) + " needs a value";
+        } else if (id == '?') {
             // getopt names an unknown long option by 0, an unknown short one
             // by its letter, and a known long option given a value by its id.
             // optind may still point past the previous word inside a cluster
             // of short options, so the word itself decides nothing.
             if (optopt == 0)
-                return Unknown(argv[optind - 1]);
-            if (RowOf(optopt) != nullptr)
-                return "zandor-sweep: " + OptionName(optopt) + " takes no value";
-            return Unknown(std::string{'-', char(optopt)});
+                complaint = Unknown(argv[optind - 1]);
+            else if (RowOf(optopt) != nullptr)
+                complaint = "zandor-sweep: " + OptionName(optopt) + " takes no value";
+            else
+                complaint = Unknown(std::string{'-', char(optopt)});
+        } else if (const zandor::TError e = zandor::SetField(options, *RowOf(id), optarg != nullptr ? optarg : "")) {
+            complaint = ToolMessage(e);
         }
-        if (const zandor::TError e = zandor::SetField(options, *RowOf(id), optarg != nullptr ? optarg : ""))
-            return ToolMessage(e);
+        if (error.empty())
+            error = complaint;
     }
+    if (options.Given.Help) {
+        zandor::Finish(options);
+        return {};
+    }
+    if (!error.empty())
+        return error;
     if (optind < argc)
         return "zandor-sweep: unexpected argument " + zandor::Quote(argv[optind]) + " (see --help)";
     const zandor::TError e = zandor::Finish(options);
@@ -180,6 +193,10 @@ std::string SweepUsage()
            "\n"
            + OptionHelp()
            + "\n"
+             "A repeated option takes its last value, except --cell, --param and --grid, which\n"
+             "add up; --help wins over any other option. Cell and pattern names match in any\n"
+             "case.\n"
+             "\n"
              "Cells (C pF, k nS/mV, potentials mV, a 1/ms, b nS, d pA; start v = vr, u = 0):\n"
            + CellListing()
            + "\n"

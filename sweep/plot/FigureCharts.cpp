@@ -1,9 +1,11 @@
 #include "sweep/plot/FigureCharts.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <QGraphicsLayout>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QPixmap>
 #include <QGraphicsScene>
@@ -241,6 +243,18 @@ void AddCells(QGraphicsScene& scene, const QImage& image, const QRectF& where)
     item->setZValue(-1);
 }
 
+// The grey of a cell whose point never had the stimulus on, explained
+// under the map.
+void AddNeverStimulatedKey(QGraphicsScene& scene)
+{
+    using namespace FigureLayout;
+    const TRgb grey = HeatColour(NAN);
+    scene.addRect(HeatKey, Qt::NoPen, QColor(grey.R, grey.G, grey.B));
+    auto* text = scene.addSimpleText(QString::fromLatin1(NeverStimulatedKey), Font(12));
+    text->setBrush(Qt::black);
+    text->setPos(HeatKey.right() + 6, HeatKey.center().y() - text->boundingRect().height() / 2);
+}
+
 QSize BuildHeat(const THeatFigure& f, QGraphicsScene& scene)
 {
     using namespace FigureLayout;
@@ -274,6 +288,8 @@ QSize BuildHeat(const THeatFigure& f, QGraphicsScene& scene)
     for (int k = 0; k < 256; ++k)
         ramp.setPixelColor(0, 255 - k, Heat(k / 255.0));
     AddCells(scene, ramp, HeatBar);
+    if (std::any_of(f.Rate.begin(), f.Rate.end(), [](double r) { return r != r; }))
+        AddNeverStimulatedKey(scene);
     return HeatSize;
 }
 

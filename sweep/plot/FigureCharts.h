@@ -33,6 +33,8 @@ constexpr QRectF FiArea(90, 50, 780, 470);
 constexpr QSize HeatSize(900, 720);
 constexpr QRectF HeatArea(100, 50, 640, 560);
 constexpr QRectF HeatBar(790, 50, 24, 560);
+// The grey swatch of "never stimulated", under the map's axis title.
+constexpr QRectF HeatKey(100, 688, 14, 14);
 } // namespace FigureLayout
 
 namespace FigureColors {

@@ -1,16 +1,29 @@
 #include "sweep/plot/PictureFile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
+
+// The system's reason for a failed write: Qt's own text where it kept one,
+// else errno's.
+QString WriteReason(const QFileDevice& out)
+{
+    const QString qt = out.errorString();
+    if (out.error() != QFileDevice::NoError && !qt.isEmpty() && qt != QLatin1String("Unknown error"))
+        return qt;
+    return QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+}
 
 std::string CannotWrite(const std::string& option, const std::string& file, const QString& why)
 {
@@ -23,20 +36,32 @@ bool EndsWith(const std::string& s, const char* end)
     return s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
 }
 
-// QSaveFile writes beside the target and renames on commit; dropped
-// uncommitted, it removes what it wrote.
-std::string Save(const std::string& option, const std::string& file, const std::function<bool(QSaveFile&)>& write)
+// The picture is encoded in memory and written in one go: the SVG and PDF
+// writers drop a failed write of their own stream, and libpng prints its own
+// line for one. QSaveFile writes beside the target and renames on commit;
+// dropped uncommitted, it removes what it wrote, so a full disk keeps the old
+// file.
+std::string Save(const std::string& option, const std::string& file, const std::function<bool(QIODevice&)>& encode)
 {
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!encode(buffer))
+            return CannotWrite(option, file, QStringLiteral("the picture could not be encoded"));
+    }
     QSaveFile out(QString::fromLocal8Bit(file.c_str()));
     if (!out.open(QIODevice::WriteOnly))
         return CannotWrite(option, file, out.errorString());
-    if (!write(out) || out.error() != QFileDevice::NoError) {
-        const QString why = out.error() != QFileDevice::NoError ? out.errorString() : QStringLiteral("write error");
+    errno = 0;
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        const QString why = WriteReason(out);
         out.cancelWriting();
         return CannotWrite(option, file, why);
     }
+    errno = 0;
     if (!out.commit())
-        return CannotWrite(option, file, out.errorString());
+        return CannotWrite(option, file, WriteReason(out));
     return {};
 }
 
@@ -61,14 +86,14 @@ std::unique_ptr<QApplication> EnsurePictureApplication()
 
 std::string WritePng(const std::string& option, const std::string& file, const QImage& image)
 {
-    return Save(option, file, [&](QSaveFile& out) { return image.save(&out, "PNG"); });
+    return Save(option, file, [&](QIODevice& out) { return image.save(&out, "PNG"); });
 }
 
 std::string WritePicture(const std::string& option, const std::string& file, QSize size,
                          const std::function<void(QPainter&)>& paint)
 {
     if (EndsWith(file, ".svg"))
-        return Save(option, file, [&](QSaveFile& out) {
+        return Save(option, file, [&](QIODevice& out) {
             QSvgGenerator svg;
             svg.setOutputDevice(&out);
             svg.setSize(size);
@@ -80,7 +105,7 @@ std::string WritePicture(const std::string& option, const std::string& file, QSi
             return painter.end();
         });
     if (EndsWith(file, ".pdf"))
-        return Save(option, file, [&](QSaveFile& out) {
+        return Save(option, file, [&](QIODevice& out) {
             QPdfWriter pdf(&out);
             pdf.setCreator(QStringLiteral("zandor-sweep"));
             pdf.setResolution(96);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,9 +61,13 @@ QImage Render(const TSweepPlot& plot)
                                .arg(QString::fromLatin1(plot.Cell->Name))
                                .arg(double(plot.Current), 0, 'g', 6)
                                .arg(chart.Caption().Text);
+    // The chart's list grows by its block size and its incremental render
+    // gathers a region rectangle by rectangle: both cost the square of the
+    // cycles (10.8 s at --dt 0.01). One block and one render from scratch
+    // draw the same pixels in time linear in the cycles.
+    chart.SetAllocSize(int(std::min<size_t>(plot.Cycles.size() * 4 + 1, INT_MAX)));
     Draw(chart, plot);
-    chart.ShowGraf();
-    return chart.Image();
+    return chart.RenderFromScratch();
 }
 
 } // namespace

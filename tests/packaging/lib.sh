@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # without Qt.
 check_tools_tree() {
   local root=$1 f out page
-  local files=(bin/zandor-sweep share/doc/zandor-tools/copyright share/doc/zandor-tools/changelog.gz)
+  local files=(bin/zandor-net bin/zandor-sweep share/doc/zandor-tools/copyright share/doc/zandor-tools/changelog.gz)
   for page in "$SRC"/docs/man/zandor-*.1; do files+=("share/man/man1/$(basename "$page").gz"); done
   for f in "${files[@]}"; do
     [ -e "$root/$f" ] || fail "$root/$f is missing"

@@ -27,7 +27,7 @@ depends=$(field Depends)
 dpkg-deb -I "$deb"
 
 # Exactly the tools' files: nothing of the window's package.
-want=(./usr/bin/zandor-sweep ./usr/share/doc/zandor-tools/changelog.gz ./usr/share/doc/zandor-tools/copyright)
+want=(./usr/bin/zandor-net ./usr/bin/zandor-sweep ./usr/share/doc/zandor-tools/changelog.gz ./usr/share/doc/zandor-tools/copyright)
 for page in "$SRC"/docs/man/zandor-*.1; do want+=("./usr/share/man/man1/$(basename "$page").gz"); done
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 [ "$files" = "$(printf '%s\n' "${want[@]}" | sort)" ] || fail "the package holds: $files"

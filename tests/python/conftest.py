@@ -1,4 +1,5 @@
 """The built module and the built zandor-sweep, as CTest hands them over."""
+import faulthandler
 import os
 import subprocess
 import sys
@@ -35,3 +36,22 @@ def tool_csv(*args):
 def python(script, **popen):
     """A new interpreter (the one running the tests) on script."""
     return subprocess.Popen([sys.executable, "-c", script], **popen)
+
+
+# A test that outlasts its bound ends the whole run with every thread's stack:
+# a fault that loops inside the module, where no Python signal handler runs,
+# then fails in seconds rather than at CTest's timeout. A test may ask for a
+# tighter bound with @pytest.mark.bound(SECONDS).
+DEFAULT_BOUND = 120
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "bound(seconds): end the run when the test takes longer")
+
+
+@pytest.fixture(autouse=True)
+def bounded(request):
+    marker = request.node.get_closest_marker("bound")
+    faulthandler.dump_traceback_later(marker.args[0] if marker else DEFAULT_BOUND, exit=True)
+    yield
+    faulthandler.cancel_dump_traceback_later()

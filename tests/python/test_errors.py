@@ -33,7 +33,7 @@ CASES = [
     ("run", dict(current=-inf), "current=-inf", ValueError, ["--current", "-inf"]),
     ("run", dict(current=10**400), "current=1000", ValueError, ["--current", "1e400"]),
     ("run", dict(cell="XY"), "cell='XY'", ValueError, ["--cell", "XY"]),
-    ("run", dict(cell="rs"), "cell='rs'", ValueError, ["--cell", "rs"]),
+    ("run", dict(cell="R"), "cell='R'", ValueError, ["--cell", "R"]),
     ("run", dict(params={"C": 0}), "params['C']=0", ValueError, ["--param", "C=0"]),
     ("run", dict(params={"C": -1.0}), "params['C']=-1.0", ValueError, ["--param", "C=-1"]),
     ("run", dict(params={"a": inf}), "params['a']=inf", ValueError, ["--param", "a=inf"]),
@@ -46,6 +46,12 @@ CASES = [
     ("spikes", dict(dt=1.5), "dt=1.5", ValueError, ["--dt", "1.5"]),
     ("spikes", dict(dt=-0.1), "dt=-0.1", ValueError, ["--dt", "-0.1"]),
     ("spikes", dict(dt=1e-50), "dt=1e-50", ValueError, ["--dt", "1e-50"]),
+    # Steps whose run would never end: refused before it starts, as the tool does.
+    ("run", dict(dt=1e-45), "dt=1e-45", ValueError, ["--dt", "1e-45"]),
+    ("spikes", dict(dt=1e-12), "dt=1e-12", ValueError, ["--dt", "1e-12", "--spikes"]),
+    ("spikes", dict(dt=1e-6, sweeps=1000), "dt=1e-06", ValueError, ["--dt", "1e-6", "--sweeps", "1000"]),
+    ("grid", dict(axes={"a": (0.02, 0.02, 1)}, dt=1e-12), "dt=1e-12", ValueError, ["--grid", "a=0.02:0.02:1", "--dt", "1e-12"]),
+    ("run_pattern", dict(name="A", dt=1e-30), "dt=1e-30", ValueError, ["--feature", "A", "--dt", "1e-30"]),
     ("fi", dict(currents=[0, 1], jobs=0), "jobs=0", ValueError, ["--fi", "0:1:1", "--jobs", "0"]),
     ("fi", dict(currents=[0, 1], jobs=2000), "jobs=2000", ValueError, ["--fi", "0:1:1", "--jobs", "2000"]),
     ("fi", dict(currents=[0, 20000]), "currents[1]=20000", ValueError, ["--fi", "0:20000:1"]),
@@ -170,4 +176,4 @@ def test_arguments_of_no_use_raise_and_leave_the_module_working(zandor):
 
 def test_a_run_too_large_for_memory_raises_memory_error(zandor):
     with pytest.raises(MemoryError, match="spikes()"):
-        zandor.run(dt=1e-9, sweeps=1000)
+        zandor.run(dt=1e-4, sweeps=1000)

@@ -150,6 +150,7 @@ def test_version_and_docstrings(zandor):
         ("IB", {"a": (0.005, 0.03, 0.0025), "b": (2, 8, 0.75), "c": (-60, -50, 5)}, dict(current=600)),
     ],
 )
+@pytest.mark.bound(20)
 def test_grid_is_the_tools_rows_for_any_jobs(zandor, cell, axes, kwargs):
     args = tool_args(cell, **kwargs)
     for name, (start, stop, step) in axes.items():

@@ -37,13 +37,15 @@ TEST(Cells, RsStepsBitForBitLikeTheWindowsModel)
     }
 }
 
-TEST(Cells, TableHoldsTheBooksCellsAndFindsByExactName)
+TEST(Cells, TableHoldsTheBooksCellsAndFindsByNameInEitherCase)
 {
     EXPECT_EQ(CellTypes().size(), 7u);
     for (const char* name : {"RS", "IB", "CH", "LTS", "FS", "TC", "RTN"})
         EXPECT_STREQ(Cell(name).Name, name);
-    EXPECT_EQ(FindCellType("rs"), nullptr);
-    EXPECT_EQ(FindCellType(""), nullptr);
+    EXPECT_EQ(FindCellType("rs"), &Cell("RS"));
+    EXPECT_EQ(FindCellType("rTn"), &Cell("RTN"));
+    for (const char* bad : {"", "R", "RSX", "RS "})
+        EXPECT_EQ(FindCellType(bad), nullptr) << bad;
     EXPECT_EQ(Cell("RS").Params.k, 0.7f);
 }
 

@@ -5,6 +5,7 @@
 
 #include "sim/Fi.h"
 #include "sim/OrderedPool.h"
+#include "tests/sim/Watchdog.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TThreadStarter Refusing(int allowed)
 
 TEST(FiPool, RowsAreTheSameWhateverThreadsCouldBeStarted)
 {
+    const TWatchdog watchdog("FiPool.RowsAreTheSameWhateverThreadsCouldBeStarted");
     const TFiRun one = Curve(1);
     ASSERT_EQ(one.currents.size(), 300u);
     EXPECT_EQ(one.currents[1], -87.0f);
@@ -55,6 +57,7 @@ TEST(FiPool, RowsAreTheSameWhateverThreadsCouldBeStarted)
 
 TEST(FiPool, AStopEndsAChunkInFlight)
 {
+    const TWatchdog watchdog("FiPool.AStopEndsAChunkInFlight");
     TRunSettings run;
     run.Sweeps = 1000;
     std::vector<TFiRow> rows;
@@ -67,6 +70,7 @@ TEST(FiPool, AStopEndsAChunkInFlight)
 // sees the stop (none runs on to its end), and no new chunk starts.
 TEST(FiPool, ARefusedRowStopsEveryWorkerAtOnce)
 {
+    const TWatchdog watchdog("FiPool.ARefusedRowStopsEveryWorkerAtOnce");
     std::atomic<int> started{0}, sawStop{0}, ranOut{0};
     TOrderedPool<int> pool(1000, 1, 2);
     const bool done = pool.Run(
@@ -89,6 +93,7 @@ TEST(FiPool, ARefusedRowStopsEveryWorkerAtOnce)
 
 TEST(FiPool, KeepGoingCancelsAWaitingRun)
 {
+    const TWatchdog watchdog("FiPool.KeepGoingCancelsAWaitingRun");
     TOrderedPool<int> pool(10, 1, 1);
     int asked = 0;
     const bool done = pool.Run(

@@ -208,12 +208,16 @@ TEST(PhasePlane, EquilibriaWhereTheNullclinesCross)
     EXPECT_TRUE(near(Equilibria(pa, 0, -150, 60), {-70, -50}));
     EXPECT_NEAR(Equilibria(pa, 0, -150, 60)[0].U, -14, 1e-6);
     EXPECT_TRUE(Equilibria(pa, 14, -150, 60).empty()) << "tonic spiking has no rest at its step";
-    // TC's switched b jumps at -65 mV: no crossing there.
+    // TC's switched b jumps at -65 mV: no crossing there, though at -150 pA
+    // the gap between the nullclines changes its sign across the jump.
     const TCellType& tc = *FindCellType("TC");
     const TPhasePlane ptc = CellPhasePlane(tc, tc.Params, false);
     EXPECT_EQ(ptc.UNullclineJump, -65);
-    for (const TPhasePoint& e : Equilibria(ptc, 1, -150, 60))
-        EXPECT_NEAR(ptc.VNullcline(e.V, 1), ptc.UNullcline(e.V), 1e-6) << e.V;
+    for (const double I : {1.0, -150.0})
+        for (const TPhasePoint& e : Equilibria(ptc, I, -150, 60)) {
+            EXPECT_NEAR(e.U, ptc.VNullcline(e.V, I), 1e-6) << I << " pA, v = " << e.V;
+            EXPECT_NEAR(e.U, ptc.UNullcline(e.V), 1e-6) << I << " pA, v = " << e.V;
+        }
     // R's u-nullcline is the line v = -65.
     const TPattern& r = Pattern("R");
     const auto er = Equilibria(PatternPhasePlane(r, r.Params), 0, -150, 60);

@@ -82,6 +82,11 @@ TEST(SweepGrid, APatternsPointsAreItsOwnRuns)
         EXPECT_EQ(f[2], std::to_string(spikes.size() - 1)) << lines[i];
         EXPECT_NEAR(std::stod(f[3]), double(spikes.size() - 1) * 1000 / 85, 1e-6) << lines[i]; // F runs 85 ms
         EXPECT_EQ(std::stod(f[4]), std::stod(spikes[1])) << lines[i];
+        // The mean of the gaps between consecutive spikes: (last - first) / gaps.
+        ASSERT_GE(spikes.size(), 4u) << "three gaps tell consecutive gaps from gaps to the first spike";
+        EXPECT_NEAR(std::stod(f[5]), (std::stod(spikes.back()) - std::stod(spikes[1])) / double(spikes.size() - 2),
+                    1e-6)
+            << lines[i];
     }
     EXPECT_EQ(RunSweep(With(grid, {"--shard", "1/2"})).out + RunSweep(With(grid, {"--shard", "2/2"})).out, r.out);
 }
@@ -90,8 +95,8 @@ class SlurmEnvironment : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (const char* name :
-             {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_STEP"})
+        for (const char* name : {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT",
+                                 "SLURM_ARRAY_TASK_STEP", "SLURM_ARRAY_TASK_MAX"})
             unsetenv(name);
     }
     static void Set(const std::map<std::string, std::string>& values)
@@ -115,6 +120,12 @@ TEST_F(SlurmEnvironment, TheArrayTaskPicksItsShard)
           {"SLURM_ARRAY_TASK_STEP", "2"}},
          4,
          4},
+        {{{"SLURM_ARRAY_TASK_ID", "3"},
+          {"SLURM_ARRAY_TASK_MIN", "1"},
+          {"SLURM_ARRAY_TASK_MAX", "100"},
+          {"SLURM_ARRAY_TASK_COUNT", "100"}},
+         3,
+         100},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -124,6 +135,23 @@ TEST_F(SlurmEnvironment, TheArrayTaskPicksItsShard)
         EXPECT_EQ(o.Shard.K, c.k);
         EXPECT_EQ(o.Shard.N, c.n);
     }
+}
+
+// sbatch --array=7 of a job once submitted as --array=1-10: the task sees an
+// array of one. --shard slurm cannot place it and says so; the explicit K/N
+// of the README's script places it whatever Slurm says.
+TEST_F(SlurmEnvironment, ATaskRunAgainAloneKeepsItsShard)
+{
+    Set({{"SLURM_ARRAY_TASK_ID", "7"},
+         {"SLURM_ARRAY_TASK_MIN", "7"},
+         {"SLURM_ARRAY_TASK_MAX", "7"},
+         {"SLURM_ARRAY_TASK_COUNT", "1"}});
+    ExpectRefused({"--grid", "a=0.01:0.1:0.01", "--shard", "slurm"}, "an array of one task cannot tell its place");
+    const TToolRun again = RunSweep({"--grid", "a=0.01:0.1:0.01", "--shard", "7/10"});
+    TearDown();
+    const TToolRun whole = RunSweep({"--grid", "a=0.01:0.1:0.01", "--no-header"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, SplitLines(whole.out)[6] + "\n");
 }
 
 TEST_F(SlurmEnvironment, AMissingOrStrayVariableIsOneLineAndExit2)
@@ -138,6 +166,22 @@ TEST_F(SlurmEnvironment, AMissingOrStrayVariableIsOneLineAndExit2)
          "SLURM_ARRAY_TASK_ID is 'x'"},
         {{{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
          "task 4 is not one of 4"},
+        {{{"SLURM_ARRAY_TASK_ID", "-1"}, {"SLURM_ARRAY_TASK_MIN", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+         "SLURM_ARRAY_TASK_ID is '-1', below 0"},
+        {{{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_MIN", "1"}, {"SLURM_ARRAY_TASK_COUNT", "1000001"}},
+         "SLURM_ARRAY_TASK_COUNT is 1000001, more than 1000000 tasks"},
+        {{{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_MIN", "1"}, {"SLURM_ARRAY_TASK_COUNT", "0"}},
+         "SLURM_ARRAY_TASK_COUNT is '0', below 1"},
+        {{{"SLURM_ARRAY_TASK_ID", "99999999999999999999"},
+          {"SLURM_ARRAY_TASK_MIN", "1"},
+          {"SLURM_ARRAY_TASK_COUNT", "4"}},
+         "SLURM_ARRAY_TASK_ID is '99999999999999999999', out of range"},
+        // --array=1,5,9: three tasks that are no range.
+        {{{"SLURM_ARRAY_TASK_ID", "5"},
+          {"SLURM_ARRAY_TASK_MIN", "1"},
+          {"SLURM_ARRAY_TASK_MAX", "9"},
+          {"SLURM_ARRAY_TASK_COUNT", "3"}},
+         "the array's 3 tasks do not fill 1 to 9 in steps of 1"},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -162,6 +206,11 @@ TEST(SweepGrid, BadGridsAreRefusedWithOneLineAndExit2)
         {{"--grid", "tau=0:1:0.5"}, "unknown axis"},
         {{"--grid", "a=0:1"}, "NAME=FROM:TO:STEP"},
         {{"--grid", "a"}, "NAME=FROM:TO:STEP"},
+        {{"--grid", "a=0:x:1"}, "NAME=FROM:TO:STEP"},
+        // A number that is no finite one gets the reason --current gives.
+        {{"--grid", "current=nan:10:1"}, "--grid 'current=nan:10:1': FROM: not a finite number"},
+        {{"--grid", "a=0:1e400:1"}, "TO: out of range"},
+        {{"--grid", "a=0:1:-inf"}, "STEP: not a finite number"},
         {{"--grid", "a=0:1:1", "--grid", "a=0:2:1"}, "given twice"},
         {{"--grid", "a=0:1:1", "--grid", "b=0:1:1", "--grid", "c=0:1:1", "--grid", "d=0:1:1"}, "more than 3 axes"},
         {{"--grid", "C=0:100:50"}, "C must be above 0"},

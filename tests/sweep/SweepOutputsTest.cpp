@@ -65,6 +65,28 @@ TEST(SweepOutputs, FiRowsAgreeWithTheSpikesOfTheSameRuns)
     }
 }
 
+// Rows at the edges of what is defined. RS at 53 pA fires twice: one
+// interval has a mean but no deviation. At --dt 0.5 the window 200,800 holds
+// the cycles 200.5 to 799.5, 1199 of 0.5 ms: the rate is spikes per 0.5995 s.
+TEST(SweepOutputs, FiRowsAtTheEdgesOfWhatIsDefined)
+{
+    const TToolRun two = RunSweep({"--cell", "RS", "--fi", "53:53:1", "--no-header"});
+    ASSERT_EQ(two.code, 0) << two.err;
+    const auto f = SplitFields(SplitLines(two.out).at(0));
+    ASSERT_EQ(f.size(), 6u) << two.out;
+    EXPECT_EQ(f[1], "2");
+    EXPECT_NE(f[4], "") << "one interval has a mean";
+    EXPECT_EQ(f[5], "") << "one interval has no coefficient of variation";
+
+    const TToolRun half =
+        RunSweep({"--cell", "RS", "--window", "200,800", "--dt", "0.5", "--fi", "100:100:1", "--no-header"});
+    ASSERT_EQ(half.code, 0) << half.err;
+    const auto h = SplitFields(SplitLines(half.out).at(0));
+    ASSERT_EQ(h.size(), 6u) << half.out;
+    ASSERT_GT(std::stoi(h[1]), 0);
+    EXPECT_NEAR(std::stod(h[2]), std::stoi(h[1]) / 0.5995, 1e-6) << half.out;
+}
+
 TEST(SweepOutputs, JobsDoNotChangeTheOutput)
 {
     const std::vector<std::string> args{"--cell", "IB", "--fi", "-1000:2000:7.5"};
@@ -127,12 +149,14 @@ TEST(SweepOutputs, BadInputWritesOneLineToStderrOnlyAndExits2)
         {{"--sweeps=0"}, "--sweeps '0'"},
         {{"--current", "1\n2"}, "'1\\n2'"},
         {{"--current", "1e400"}, "out of range"},
-        {{"--current", "100"}, "1e-06 to 70"}, // the window's range without a new option
+        // The window's range with no option beyond these three, and the error says so.
+        {{"--current", "100", "--window", "2,900", "--sweeps", "2", "--jobs", "1"},
+         "outside 1e-06 to 70 pA, the window's slider (any option but --window, --sweeps and --jobs opens"},
         {{"--cell", "RS", "--current", "10000.01"}, "-1000 to 10000"},
         {{"--cell", "RS", "--current", "-1000.5"}, "-1000 to 10000"},
         {{"--current", std::string(300, '7')}, "..."},
         {{"--cell", "XY"}, "--cell 'XY'"},
-        {{"--cell", "rs"}, "--cell 'rs'"},
+        {{"--cell", "R"}, "--cell 'R'"},
         {{"--param", "C=0"}, "C must be above 0"},
         {{"--param", "C=-1"}, "C must be above 0"},
         {{"--param", "a=inf"}, "--param 'a=inf'"},
@@ -145,6 +169,18 @@ TEST(SweepOutputs, BadInputWritesOneLineToStderrOnlyAndExits2)
         {{"--dt", "-0.1"}, "--dt '-0.1'"},
         {{"--dt", "1e-50"}, "--dt '1e-50'"},
         {{"--fi", "1:2"}, "FROM:TO:STEP"},
+        {{"--fi", "0:10:1e-400"}, "--fi '0:10:1e-400': STEP: out of range"},
+        {{"--fi", "nan:10:1"}, "--fi 'nan:10:1': FROM: not a finite number"},
+        {{"--fi", "0:x:1"}, "expected FROM:TO:STEP"},
+        // Steps so small that the run never ends, or whose clock stops.
+        {{"--dt", "1e-12", "--spikes"},
+         "--dt '1e-12': the run would take 1e+15 cycles (1000/dt + 2 a sweep), more "
+         "than 1e+11; take a larger step"},
+        {{"--dt", "1e-45", "--spikes"}, "--dt '1e-45': the run would take 7.14e+47 cycles"},
+        {{"--dt", "1e-6", "--sweeps", "1000"}, "1e+12 cycles (1000/dt + 2 a sweep, 1000 sweeps)"},
+        {{"--dt", "1e-9", "--fi", "0:10:5"}, "--dt '1e-9': the run would take"},
+        {{"--feature", "A", "--dt", "1e-30"}, "--dt '1e-30': the run would take 1e+32 steps (100 ms / dt + 1)"},
+        {{"--feature", "A", "--grid", "a=0.02:0.02:1", "--dt", "1e-45"}, "--dt '1e-45': the run would take"},
         {{"--fi", "5:1:1"}, "FROM <= TO"},
         {{"--fi", "0:10:0"}, "STEP > 0"},
         {{"--fi", "0:20000:1"}, "-1000 to 10000"},
@@ -155,8 +191,7 @@ TEST(SweepOutputs, BadInputWritesOneLineToStderrOnlyAndExits2)
         {{"--spikes=1"}, "--spikes takes no value"},
         {{"--dt"}, "--dt needs a value"},
         {{"-q"}, "'-q'"},
-        {{"--spikes", "-xh"}, "unknown option '-x'"}, // inside a cluster of short options
-        {{"-hq"}, "unknown option '-q'"},
+        {{"--spikes", "-xq"}, "unknown option '-x'"}, // inside a cluster of short options
         {{"--help=yes"}, "--help takes no value"},
         {{"stray"}, "'stray'"},
         {{"--", "--help"}, "'--help'"},
@@ -173,11 +208,86 @@ TEST(SweepOutputs, AcceptsTheNewRangeEndsAndGnuForms)
                                                {"--cell", "RS", "--current", "-1000.00001"},
                                                {"--dt", "1"},
                                                {"--dt", "1e-3"},
-                                               {"--cur", "5"}, // an unambiguous abbreviation
+                                               {"--dt", "2e-8"}, // 5e10 cycles: long, but within the limit
+                                               {"--dt", "1e-5", "--sweeps", "999"},
+                                               {"--feature", "A", "--dt", "1.1e-9"},
+                                               {"--current", "100", "--no-header"}, // any other option widens
+                                               {"--current", "100", "--phase", "p.png"},
+                                               {"--cell", "rtn"}, // names in any case, as patterns'
+                                               {"--cur", "5"},    // an unambiguous abbreviation
                                                {"--fi", "-1000:10000:1"},
                                                {"-h"}}) {
         TSweepOptions o;
         EXPECT_EQ(ParseSweepOptions(args, o), "") << args[0] << " " << args.back();
+    }
+}
+
+// --help wins over anything else on the line, a complaint included; of a
+// repeated option the last value counts.
+TEST(SweepOutputs, HelpWinsAndTheLastOfARepeatedOptionCounts)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--atlas", "a.png", "--help"},
+             {"--frobnicate", "--help"},
+             {"--current", "abc", "-h"},
+             {"--grid", "a=0:1:1", "--fi", "0:1:1", "--help"},
+             {"--help", "--dt"},
+             {"--spikes", "-xh"},
+             {"-hq"},
+         }) {
+        const TToolRun r = RunSweep(args);
+        EXPECT_EQ(r.code, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, SweepUsage()) << args[0];
+    }
+    const struct {
+        std::vector<std::string> args;
+        bool (*holds)(const TSweepOptions&);
+    } cases[] = {
+        {{"--atlas", "a.png", "--atlas", "b.svg"},
+         [](const TSweepOptions& o) { return o.AtlasFile == "b.svg"; }},
+        {{"--dt", "0.5", "--dt", "0.25"}, [](const TSweepOptions& o) { return o.Dt == 0.25f; }},
+        {{"--feature", "A", "--feature", "b"},
+         [](const TSweepOptions& o) { return o.Pattern->Letter == 'B'; }},
+        {{"--fi", "0:10:1", "--fi", "0:2:1"}, [](const TSweepOptions& o) { return o.Fi.Count == 3; }},
+        {{"--phase", "a.png", "--phase", "b.pdf"},
+         [](const TSweepOptions& o) { return o.PhaseFile == "b.pdf"; }},
+        {{"--fi", "0:9:1", "--shard", "1/2", "--shard", "3/4"}, [](const TSweepOptions& o) { return o.Shard.K == 3; }},
+    };
+    for (const auto& c : cases) {
+        TSweepOptions o;
+        ASSERT_EQ(ParseSweepOptions(c.args, o), "") << c.args[0];
+        EXPECT_TRUE(c.holds(o)) << c.args[0];
+    }
+    // The help states both rules, and the current's range with them.
+    for (const char* text : {"A repeated option takes its last value", "--help wins over any other option",
+                             "with any other (--cell, --phase, --no-header ...)"})
+        EXPECT_NE(SweepUsage().find(text), std::string::npos) << text;
+}
+
+// --no-header drops the header line of every kind of run and nothing else.
+TEST(SweepOutputs, NoHeaderDropsJustTheHeaderOfEveryRun)
+{
+    const TFigureDrawer drawNothing = [](const TFigure&) { return std::string(); };
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--cell", "RS"},
+             {"--cell", "CH", "--spikes"},
+             {"--feature", "A"},
+             {"--feature", "B", "--spikes"},
+             {"--fi", "0:100:50"},
+             {"--grid", "a=0.01:0.02:0.01"},
+             {"--feature", "A", "--grid", "a=0.01:0.02:0.01"},
+             {"--cell", "TC", "--current", "-600", "--phase", "p.svg"},
+             {"--feature", "C", "--phase", "p.svg"},
+         }) {
+        const TToolRun with = RunSweep(args, nullptr, drawNothing);
+        std::vector<std::string> noHeader = args;
+        noHeader.push_back("--no-header");
+        const TToolRun without = RunSweep(noHeader, nullptr, drawNothing);
+        ASSERT_EQ(with.code, 0) << args[0] << " " << args[1] << ": " << with.err;
+        ASSERT_EQ(without.code, 0) << without.err;
+        const size_t eol = with.out.find('\n');
+        ASSERT_NE(eol, std::string::npos);
+        EXPECT_EQ(without.out, with.out.substr(eol + 1)) << args[0] << " " << args[1];
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sweep/SweepTool.h"
+#include "tests/sim/Watchdog.h"
 
 struct TToolRun {
     int code;
@@ -44,9 +45,14 @@ inline std::vector<std::string> SplitFields(const std::string& line)
 }
 
 // A refused command line: exit 2, nothing on standard output, and one line on
-// standard error that starts with the program's name and says what.
+// standard error that starts with the program's name and says what; at once.
 inline void ExpectRefused(const std::vector<std::string>& args, const std::string& says)
 {
+    // A command line wrongly accepted may start a run that never ends.
+    std::string line = "zandor-sweep";
+    for (const std::string& arg : args)
+        line += " " + arg;
+    const TWatchdog watchdog(line);
     const TToolRun r = RunSweep(args);
     EXPECT_EQ(r.code, 2) << says;
     EXPECT_EQ(r.out, "") << says;

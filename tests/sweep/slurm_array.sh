@@ -2,14 +2,29 @@
 # A real one-node Slurm cluster on this machine: munged, slurmctld and slurmd
 # with their state, logs and sockets in a temporary folder and ports of their
 # own. A job array of four tasks runs one shard each of a grid; the joined
-# outputs must equal the one-process run byte for byte.
+# outputs must equal the one-process run byte for byte. One task run again
+# alone keeps its shard with an explicit K/N, and --shard slurm refuses it.
 # usage: slurm_array.sh ZANDOR_SWEEP
 # Exit 77 (skip) where the daemons cannot run here: not root, or Slurm or
-# MUNGE not installed, or a daemon that will not start.
+# MUNGE not installed, or a daemon that will not start or a node that never
+# comes up. The reason goes to standard output and, where CTest gives
+# ZANDOR_SKIP_DIR, into a file there that CTest prints after its summary.
+# Every wait keeps to one deadline, below CTest's timeout of 240 s; each
+# client call has a timeout of its own, since one can block for seconds.
 set -uo pipefail
 SWEEP=$1
-skip() { echo "SKIP: $*"; exit 77; }
+deadline=$((SECONDS + 200))
+left() { local n=$((deadline - SECONDS)); echo $((n > 0 ? n : 1)); }
+skip() {
+  echo "SKIP: $*"
+  if [ -n "${ZANDOR_SKIP_DIR:-}" ]; then
+    mkdir -p "$ZANDOR_SKIP_DIR" && echo "SweepGrid.SlurmArrayJoinsIntoTheWholeGrid: $*" >"$ZANDOR_SKIP_DIR/slurm-array"
+  fi
+  exit 77
+}
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A client call bounded by t seconds and by the deadline.
+bounded() { local t=$1; shift; [ "$(left)" -lt "$t" ] && t=$(left); timeout -k 2 "$t" "$@"; }
 [ "$(id -u)" -eq 0 ] || skip "the daemons run as root here; this is uid $(id -u)"
 for tool in munged slurmctld slurmd sbatch squeue sinfo; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs slurm-wlm and munge)"
@@ -35,10 +50,12 @@ stop() {
 trap stop EXIT
 
 # MUNGE on a socket of its own, so that a munged the machine runs is left alone.
-munged --force --socket="$tmp/munge.sock" --pid-file="$tmp/munged.pid" --log-file="$tmp/munged.log" \
+bounded 20 munged --force --socket="$tmp/munge.sock" --pid-file="$tmp/munged.pid" --log-file="$tmp/munged.log" \
   --seed-file="$tmp/munge.seed" >/dev/null 2>&1 || skip "munged does not start: $(tail -n 1 "$tmp/munged.log" 2>/dev/null)"
-for _ in $(seq 50); do [ -S "$tmp/munge.sock" ] && break; sleep 0.1; done
-munge -n -S "$tmp/munge.sock" | unmunge -S "$tmp/munge.sock" >/dev/null 2>&1 || skip "munge credentials do not round-trip"
+until5=$((SECONDS + 5))
+until [ -S "$tmp/munge.sock" ] || [ $SECONDS -ge $until5 ]; do sleep 0.1; done
+bounded 10 munge -n -S "$tmp/munge.sock" | bounded 10 unmunge -S "$tmp/munge.sock" >/dev/null 2>&1 \
+  || skip "munge credentials do not round-trip"
 
 host=$(hostname -s)
 # Free ports near the default ones, so that two runs on one machine do not meet.
@@ -71,14 +88,17 @@ NodeName=$host CPUs=$(nproc) State=UNKNOWN
 PartitionName=debug Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
 export SLURM_CONF=$tmp/slurm.conf
-slurmctld -f "$SLURM_CONF" || skip "slurmctld does not start: $(tail -n 2 "$tmp/slurmctld.log" 2>/dev/null)"
-slurmd -f "$SLURM_CONF" || skip "slurmd does not start: $(tail -n 2 "$tmp/slurmd.log" 2>/dev/null)"
+# One line of a log, for a skip's reason.
+lastline() { tail -n 2 "$1" 2>/dev/null | tr '\n' ' '; }
+bounded 30 slurmctld -f "$SLURM_CONF" || skip "slurmctld does not start: $(lastline "$tmp/slurmctld.log")"
+bounded 30 slurmd -f "$SLURM_CONF" || skip "slurmd does not start: $(lastline "$tmp/slurmd.log")"
 idle=0
-for _ in $(seq 150); do
-  sinfo -h -o %t 2>/dev/null | grep -q idle && { idle=1; break; }
+upBy=$((SECONDS + 40))
+while [ $SECONDS -lt $upBy ] && [ "$(left)" -gt 1 ]; do
+  bounded 5 sinfo -h -o %t 2>/dev/null | grep -q idle && { idle=1; break; }
   sleep 0.2
 done
-[ $idle -eq 1 ] || skip "the node did not come up idle in 30 s: $(sinfo -h 2>&1 | head -n 1); $(tail -n 2 "$tmp/slurmd.log")"
+[ $idle -eq 1 ] || skip "the node did not come up idle in 40 s: $(bounded 5 sinfo -h 2>&1 | head -n 1); $(lastline "$tmp/slurmd.log")"
 
 grid=(--cell IB --grid a=0.01:0.03:0.005 --grid current=300:900:50 --dt 0.5)
 cat >"$tmp/job.sh" <<JOB
@@ -86,11 +106,29 @@ cat >"$tmp/job.sh" <<JOB
 exec "$SWEEP" ${grid[*]} --jobs 1 --shard slurm > "$tmp/out/shard-\$SLURM_ARRAY_TASK_ID.csv"
 JOB
 chmod +x "$tmp/job.sh"
-submitted=$(timeout 120 sbatch --parsable --wait --array=0-3 --output="$tmp/out/slurm-%A_%a.log" "$tmp/job.sh") \
+submitted=$(bounded 120 sbatch --parsable --wait --array=0-3 --output="$tmp/out/slurm-%A_%a.log" "$tmp/job.sh") \
   || fail "the array job did not finish cleanly (sbatch: $submitted): $(cat "$tmp"/out/*.log 2>/dev/null | head -n 5)"
 for task in 0 1 2 3; do
   [ -s "$tmp/out/shard-$task.csv" ] || fail "task $task wrote nothing"
 done
 "$SWEEP" "${grid[@]}" >"$tmp/whole.csv" || fail "the one-process run failed"
 cat "$tmp"/out/shard-{0,1,2,3}.csv | cmp - "$tmp/whole.csv" || fail "the joined shards differ from the one-process run"
-echo "ok   job $submitted: 4 array tasks, $(($(wc -l <"$tmp/whole.csv") - 1)) grid points, joined output identical"
+
+# Task 2 run again alone (sbatch --array=2): Slurm tells it of an array of
+# one. --shard slurm refuses; K/N from the task's id writes the same shard.
+mkdir "$tmp/again"
+cp "$tmp/out/shard-2.csv" "$tmp/again/expected.csv" # the refused run truncates it
+bounded 60 sbatch --parsable --wait --array=2 --output="$tmp/again/slurm-%a.log" "$tmp/job.sh" >/dev/null \
+  && fail "--shard slurm ran a task run again alone"
+grep -q "an array of one task cannot tell its place" "$tmp/again/slurm-2.log" \
+  || fail "a task run again alone was not refused with the reason: $(head -n 2 "$tmp/again/slurm-2.log")"
+cat >"$tmp/again.sh" <<JOB
+#!/bin/sh
+exec "$SWEEP" ${grid[*]} --jobs 1 --shard "\$((SLURM_ARRAY_TASK_ID + 1))/4" > "$tmp/again/shard-\$SLURM_ARRAY_TASK_ID.csv"
+JOB
+chmod +x "$tmp/again.sh"
+bounded 60 sbatch --parsable --wait --array=2 --output="$tmp/again/slurm-%a.log" "$tmp/again.sh" >/dev/null \
+  || fail "the task run again with K/N failed: $(head -n 2 "$tmp/again/slurm-2.log")"
+cmp "$tmp/again/shard-2.csv" "$tmp/again/expected.csv" || fail "task 2 run again wrote another shard"
+echo "ok   job $submitted: 4 array tasks, $(($(wc -l <"$tmp/whole.csv") - 1)) grid points, joined output identical;" \
+  "task 2 run again alone: refused by --shard slurm, the same shard by K/N"

@@ -208,6 +208,7 @@ QString TfrmAbout::ShowVersion()
     FillListing();
     SizeMemo();
     moInfo->setUpdatesEnabled(true);
+    FOpened = true;
     if (!isVisible())
         show();
     return PJVersionInfo->FileVersion();

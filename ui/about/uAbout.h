@@ -35,6 +35,8 @@ public:
     // the window (leaving its place and stacking alone if it is already
     // visible) and returns the FileVersion entry, empty if there is none.
     QString ShowVersion();
+    // Whether ShowVersion has filled the listing at least once.
+    bool Opened() const { return FOpened; }
 
     void FormCreate(TObject* Sender);
     void OKButtonClick(TObject* Sender);
@@ -65,6 +67,7 @@ private:
     void SizeMemo();
 
     std::string FExePath; // bytes, as the system gives them
+    bool FOpened = false;
 };
 
 // The memo's lines as the listing holds them; none for an empty memo.
@@ -74,8 +77,9 @@ QStringList MemoLines(const QPlainTextEdit& memo);
 extern TfrmAbout* frmAbout;
 
 // frmAbout, made first by the maker when there is none yet; null when there
-// is no maker either. The program makes its box on the first Help, about:
-// building it at start-up was a fifth of the instructions to the first frame.
+// is no maker either. The program makes its box once its first frame is shown
+// (building it before was a fifth of the instructions to that frame), or at
+// an earlier Help, about.
 TfrmAbout* AboutBox();
 // The maker keeps what it makes; an empty one stops further making.
 void SetAboutBoxMaker(std::function<TfrmAbout*()> maker);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineF>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -260,8 +261,133 @@ TEST_F(Pictures, HeatMapPutsEachPointsRateInItsCell)
     QFile file(QString::fromStdString(svg));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    for (const char* label : {">a<", ">current (pA)<", ">rate (Hz)<"})
+    for (const char* label : {">a (1/ms)<", ">current (pA)<", ">rate (Hz)<"})
         EXPECT_TRUE(text.contains(label)) << label;
+}
+
+} // namespace
+
+namespace {
+
+// Outside the window the current is 1 pA: the dashed v-nullcline lies there,
+// u = 0.7 (v + 60)(v + 40) + 1, far below the solid one at 70 pA.
+TEST_F(Pictures, DashedVNullclineIsAtTheBaselineCurrent)
+{
+    const std::string png = File("rs.png");
+    ASSERT_EQ(Draw({"--cell", "RS", "--window", "100,900", "--phase", png}).code, 0);
+    const QImage image(QString::fromStdString(png));
+    TSweepOptions o;
+    ASSERT_EQ(ParseSweepOptions({"--window", "100,900"}, o), "");
+    TSweepPlot plot{"", o.Cell, o.Params, o.Current, o.Dt, o.WindowMin, o.WindowMax, {}};
+    std::ostringstream sink, err;
+    ASSERT_EQ(WriteSweepCsv(o, sink, err, &plot), 0);
+    const TPhaseFigure f = CellPhase(*o.Cell, o.Params, false, 70, plot.Cycles);
+    int checked = 0;
+    for (double v = f.V.Min; v <= f.V.Max; v += 2.5) {
+        const QPointF at = Pixel(PhaseArea, f.V, f.U, v, 0.7 * (v + 60) * (v + 40) + 1);
+        const QPointF stim = Pixel(PhaseArea, f.V, f.U, v, 0.7 * (v + 60) * (v + 40) + 70);
+        bool byMarker = false;
+        for (const TPhasePoint& e : f.BaseEquilibria)
+            byMarker |= QLineF(at, Pixel(PhaseArea, f.V, f.U, e.V, e.U)).length() < 9;
+        if (byMarker || !PhaseArea.adjusted(4, 4, -4, -4).contains(at) || std::abs(stim.y() - at.y()) < 12)
+            continue;
+        ++checked;
+        // A dash's gap is 4 pixels: some dash is within 3 of any point.
+        EXPECT_TRUE(ColourNear(image, at, FigureColors::VNullcline, 3)) << "the dashed v-nullcline at v = " << v;
+    }
+    EXPECT_GE(checked, 3);
+}
+
+// The heat map names its axes with their units, and in its title what the
+// axes leave fixed; grey cells get a key only where there are some.
+TEST_F(Pictures, HeatMapSaysWhatItShows)
+{
+    const struct {
+        std::vector<std::string> Args;
+        const char *Title, *X, *Y;
+        bool Grey;
+    } cases[] = {
+        {{"--cell", "IB", "--current", "500", "--dt", "0.5", "--grid", "a=0.01:0.05:0.02", "--grid", "d=100:300:100"},
+         "IB: rate over a and d at 500 pA, step 0.5 ms",
+         "a (1/ms)",
+         "d (pA)",
+         false},
+        {{"--window", "500,500", "--grid", "current=0:100:50", "--grid", "vt=-45:-35:5"},
+         "RS: rate over current and vt, step 1 ms",
+         "current (pA)",
+         "vt (mV)",
+         true},
+        {{"--feature", "A", "--grid", "b=0.1:0.3:0.1", "--grid", "c=-65:-55:5"},
+         "(A) tonic spiking: rate over b and c, step 0.25 ms",
+         "b",
+         "c (mV)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        const std::string svg = File("heat.svg"), png = File("heat.png");
+        auto args = c.Args;
+        args.insert(args.end(), {"--plot", svg});
+        const TToolRun r = Draw(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::vector<QString> texts;
+        for (const auto& t : ReadSvg(svg).Texts)
+            texts.push_back(t.second);
+        for (const char* text : {c.Title, c.X, c.Y, "rate (Hz)"})
+            EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(text)), texts.end()) << text;
+        const bool keyed =
+            std::find(texts.begin(), texts.end(), QString::fromLatin1(NeverStimulatedKey)) != texts.end();
+        EXPECT_EQ(keyed, c.Grey);
+        args.back() = png;
+        ASSERT_EQ(Draw(args).code, 0);
+        const TRgb grey = HeatColour(NAN);
+        EXPECT_EQ(QImage(QString::fromStdString(png)).pixelColor(HeatKey.center().toPoint()) == QColor(grey.R, grey.G, grey.B),
+                  c.Grey);
+    }
+}
+
+struct TTestPoint {
+    double X = 0, Y = 0;
+    long Index = 0;
+};
+
+std::vector<TTestPoint> Thinned(long n, double turns, long markEvery)
+{
+    TThinner<TTestPoint, 2> thin([](const TTestPoint& p) { return std::array{p.X, p.Y}; });
+    for (long i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * turns * double(i) / double(n);
+        thin.Add({std::cos(a), std::sin(a), i}, i % markEvery == 0);
+    }
+    return thin.Take();
+}
+
+// Up to the limit every point stays (the pictures of ordinary runs do not
+// change); past it, what stays follows the picture, not the step, and every
+// point dropped lies within a 1/4096 of the span of one kept.
+TEST(Thinner, KeepsWhatThePictureShows)
+{
+    const long limit = long(TThinner<TTestPoint, 2>::Limit);
+    EXPECT_EQ(Thinned(limit, 3, 1000000).size(), size_t(limit));
+
+    const long n = 1000000;
+    const std::vector<TTestPoint> kept = Thinned(n, 10, 100000);
+    EXPECT_LT(kept.size(), size_t(n) / 4);
+    const std::vector<TTestPoint> finer = Thinned(4 * n, 10, 100000);
+    EXPECT_LT(double(finer.size()), 1.25 * double(kept.size())) << "four times the steps, about as many points";
+
+    EXPECT_EQ(kept.front().Index, 0);
+    EXPECT_EQ(kept.back().Index, n - 1);
+    size_t k = 0;
+    for (long i = 0; i < n; ++i) {
+        while (k + 1 < kept.size() && kept[k + 1].Index <= i)
+            ++k;
+        const double a = 2 * M_PI * 10 * double(i) / double(n);
+        ASSERT_LE(std::max(std::abs(std::cos(a) - kept[k].X), std::abs(std::sin(a) - kept[k].Y)), 2.0 / 4096 + 1e-12)
+            << i;
+        if (i % 100000 == 0) {
+            ASSERT_EQ(kept[k].Index, i) << "a marked point stays";
+        }
+    }
 }
 
 } // namespace
