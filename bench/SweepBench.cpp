@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "bench/RatioMain.h"
-#include "sim/CsvWriter.h"
+#include "csv/CsvWriter.h"
 #include "sweep/SweepTool.h"
 
 namespace {

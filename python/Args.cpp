@@ -5,12 +5,24 @@
 #include <climits>
 #include <cmath>
 
-#include "sim/RunChecks.h"
+#include "request/Checks.h"
+#include "request/Options.h"
+#include "request/Text.h"
+
+namespace zandor::module {
 
 namespace {
 
-// The tool cuts a quoted value there too.
-constexpr size_t Keep = 60;
+std::string Keyword(std::string_view field)
+{
+    const TOption* o = FindOption(field);
+    return std::string(o != nullptr && !o->Keyword.empty() ? o->Keyword : field);
+}
+
+std::string KeywordWithValue(std::string_view field, std::string_view value)
+{
+    return Keyword(field) + "=" + std::string(value);
+}
 
 void Check(const std::string& subject, const std::string& why)
 {
@@ -20,21 +32,16 @@ void Check(const std::string& subject, const std::string& why)
 
 } // namespace
 
+std::string Reason(const TError& error) { return Spell(error.Reason, {Keyword, KeywordWithValue}); }
+
 std::string Subject(const std::string& keyword, py::handle value)
 {
-    const std::string text = py::repr(value).cast<std::string>();
     // An array's repr spans lines: the message stays one.
-    std::string line;
-    size_t i = 0;
-    for (; i < text.size() && line.size() < Keep; ++i) {
-        const bool space = text[i] == '\n' || text[i] == ' ';
-        if (!space || (!line.empty() && line.back() != ' '))
-            line += space ? ' ' : text[i];
-    }
-    // Cut at a character boundary, not inside a UTF-8 sequence.
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-        line += text[i++];
-    return keyword + "=" + line + (i < text.size() ? "..." : "");
+    return keyword + "=" + Cut(py::repr(value).cast<std::string>(), "", [](std::string& line, char c) {
+               const bool space = c == '\n' || c == ' ';
+               if (!space || (!line.empty() && line.back() != ' '))
+                   line += space ? ' ' : c;
+           });
 }
 
 void ThrowValue(const std::string& subject, const std::string& why) { throw py::value_error(subject + ": " + why); }
@@ -71,9 +78,48 @@ long long Whole(const std::string& keyword, py::handle value)
     return overflow > 0 ? LLONG_MAX : overflow < 0 ? LLONG_MIN : n;
 }
 
+void SetNumber(TRequest& request, const std::string& keyword, py::handle value)
+{
+    const std::string text = py::repr(py::float_(Number(keyword, value))).cast<std::string>();
+    if (const TError e = SetField(request, *FindKeyword(keyword), text))
+        ThrowValue(Subject(keyword, value), Reason(e));
+}
+
+py::list OptionRows()
+{
+    static const char* const jobs[] = {"rows",         "spikes", "phase", "fi",      "grid",       "pattern",
+                                       "pattern_grid", "atlas",  "help",  "version", "list_cells", "list_features"};
+    static const char* const kinds[] = {"flag",  "number", "whole", "window", "name", "assign",
+                                        "range", "axis",   "shard", "file",   "usage"};
+    py::list rows;
+    for (const TOption& o : Options()) {
+        if (o.Kind == TKind::Usage)
+            continue;
+        py::dict d;
+        d["name"] = std::string(o.Name);
+        d["keyword"] = o.Keyword.empty() ? py::object(py::none()) : py::str(std::string(o.Keyword));
+        d["kind"] = kinds[int(o.Kind)];
+        d["metavar"] = std::string(o.Metavar);
+        d["unit"] = std::string(o.Unit);
+        const bool ranged = o.Kind == TKind::Whole || o.Kind == TKind::Number || o.Kind == TKind::Range;
+        d["range"] = ranged && o.Lo < o.Hi ? py::object(py::make_tuple(o.Lo, o.Hi)) : py::object(py::none());
+        d["default"] = o.Default.empty() ? py::object(py::none()) : py::str(std::string(o.Default));
+        d["repeatable"] = o.Repeatable;
+        py::list applies;
+        for (int j = 0; j < int(std::size(jobs)); ++j)
+            if (o.Jobs & (1u << j))
+                applies.append(jobs[j]);
+        d["jobs"] = applies;
+        d["help"] = std::string(o.Help);
+        rows.append(d);
+    }
+    return rows;
+}
+
 TRunSettings MakeRun(const TRunArgs& a)
 {
-    TRunSettings run;
+    TRequest request;
+    TRunSettings& run = request;
     if (!py::isinstance<py::str>(a.Cell))
         ThrowType(Subject("cell", a.Cell), "no such cell (see zandor.cells())");
     if (std::string why = CheckCell(a.Cell.cast<std::string>(), run.Cell); !why.empty())
@@ -112,6 +158,7 @@ TRunSettings MakeRun(const TRunArgs& a)
                   CheckParam(name.cast<std::string>(), Number(keyword, value), run.Params, run.FixedB));
         }
     }
+    SetNumber(request, "baseline", a.Baseline);
     return run;
 }
 
@@ -194,3 +241,5 @@ std::vector<std::string> ParamNames(py::handle params)
             names.push_back(item.first.cast<std::string>());
     return names;
 }
+
+} // namespace zandor::module

@@ -1,6 +1,6 @@
 #pragma once
-// Python arguments into a run, checked by the core's checks (sim/RunChecks.h)
-// so that the reasons are the tool's. A message names the keyword and the
+// Python arguments into a run, checked by the request layer's checks
+// (request/Checks.h) so that the reasons are the tool's. A message names the keyword and the
 // value as the caller wrote them ("sweeps=0: outside 1 to 1000") where the
 // tool names its option ("zandor-sweep: --sweeps '0': outside 1 to 1000").
 // A value of the wrong kind raises TypeError, one out of range ValueError.
@@ -9,10 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "request/Error.h"
+#include "request/Request.h"
 #include "sim/Grid.h"
 #include "sim/RunSettings.h"
 
 namespace py = pybind11;
+
+namespace zandor::module {
+
+// A reason of the request layer, its fields spelled as keywords.
+std::string Reason(const TError& error);
 
 // "keyword=repr(value)", on one line and cut when long.
 std::string Subject(const std::string& keyword, py::handle value);
@@ -27,9 +34,17 @@ long long Whole(const std::string& keyword, py::handle value);
 
 // The keywords every run takes.
 struct TRunArgs {
-    py::object Cell, Current, Window, Sweeps, Dt, Params;
+    py::object Cell, Current, Window, Sweeps, Dt, Params, Baseline;
 };
 TRunSettings MakeRun(const TRunArgs& args);
+
+// A number into the request's field of that keyword: checked as a number
+// here, then handed to the request layer as the exact text of its double
+// (Python's repr reads back to the same value), which reads and checks it.
+void SetNumber(TRequest& request, const std::string& keyword, py::handle value);
+
+// The option table as the module sees it: one dict per row.
+py::list OptionRows();
 
 // 0 for None: one worker per core.
 int Jobs(py::handle jobs);
@@ -43,3 +58,5 @@ TGrid GridAxes(py::handle axes, std::vector<std::string>& subjects);
 
 // The names a params dict sets, once it is known to be one.
 std::vector<std::string> ParamNames(py::handle params);
+
+} // namespace zandor::module

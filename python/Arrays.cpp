@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "request/Checks.h"
+#include "request/Options.h"
 #include "sim/Patterns.h"
 #include "sim/RunSettings.h"
 
@@ -49,10 +51,10 @@ void FiColumns(const std::vector<TFiRow>& rows, py::dict& d)
     for (size_t i = 0; i < n; ++i) {
         const TFiRow& r = rows[i];
         spikes.mutable_data()[i] = r.Spikes;
-        rate.mutable_data()[i] = r.OnMs > 0 ? r.RateHz() : NaN;
-        first.mutable_data()[i] = r.Spikes > 0 ? r.FirstMs : NaN;
-        isi.mutable_data()[i] = r.Isis > 0 ? r.MeanIsi : NaN;
-        cv.mutable_data()[i] = r.Isis > 1 ? r.CvIsi() : NaN;
+        rate.mutable_data()[i] = r.HasRate() ? r.RateHz() : NaN;
+        first.mutable_data()[i] = r.HasFirst() ? r.FirstMs : NaN;
+        isi.mutable_data()[i] = r.HasMeanIsi() ? r.MeanIsi : NaN;
+        cv.mutable_data()[i] = r.HasCvIsi() ? r.CvIsi() : NaN;
     }
     d["spikes"] = spikes;
     d["rate_hz"] = rate;
@@ -121,12 +123,21 @@ py::list PatternTable()
 
 py::dict RunDefaults()
 {
-    const TRunSettings run;
+    using namespace zandor;
     py::dict d;
-    d["cell"] = run.Cell->Name;
-    d["current"] = Shortest(run.Current);
-    d["window"] = py::make_tuple(run.WindowMin, run.WindowMax);
-    d["sweeps"] = run.Sweeps;
-    d["dt"] = Shortest(run.Dt);
+    for (const TOption& o : Options()) {
+        if (o.Keyword.empty() || o.Default.empty())
+            continue;
+        const std::string_view text = o.Default;
+        py::object value = py::str(std::string(text));
+        if (double number = 0; o.Kind == TKind::Number && ParseNumber(text, number).empty())
+            value = py::float_(number);
+        else if (long long whole = 0; o.Kind == TKind::Whole && ParseWhole(text, whole) == std::errc())
+            value = py::int_(whole);
+        else if (int lo = 0, hi = 0; o.Kind == TKind::Window && ParseWhole(text.substr(0, text.find(',')), lo) == std::errc()
+                                 && ParseWhole(text.substr(text.find(',') + 1), hi) == std::errc())
+            value = py::make_tuple(lo, hi);
+        d[py::str(std::string(o.Keyword))] = value;
+    }
     return d;
 }

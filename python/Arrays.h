@@ -47,5 +47,6 @@ void FiColumns(const std::vector<TFiRow>& rows, py::dict& d);
 py::list CellTable();
 py::list PatternTable();
 
-// The defaults of a run's keywords, the one place the package takes them from.
+// The defaults of the keywords, from the option table: the one place the
+// package takes them from.
 py::dict RunDefaults();

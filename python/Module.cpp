@@ -17,13 +17,17 @@
 #include "sim/Grid.h"
 #include "sim/Patterns.h"
 #include "sim/Run.h"
-#include "sim/RunChecks.h"
+#include "request/Checks.h"
+#include "request/Text.h"
+
+using namespace zandor;
+using namespace zandor::module;
 
 namespace {
 
-[[noreturn]] void ThrowNonFinite(const std::string& reason)
+[[noreturn]] void ThrowNonFinite(const TError& error)
 {
-    PyErr_SetString(PyExc_FloatingPointError, reason.c_str());
+    PyErr_SetString(PyExc_FloatingPointError, Reason(error).c_str());
     throw py::error_already_set();
 }
 
@@ -50,7 +54,7 @@ py::dict Run(const TRunArgs& args)
     }
     interrupt.Rethrow();
     if (!end.Finite)
-        ThrowNonFinite(NonFiniteReason(run, "", end.T, end.Sweep, TArgStyle::Keyword));
+        ThrowNonFinite(NonFinite(run, "", end.T, end.Sweep));
     if (end.Stopped)
         throw std::logic_error("zandor.run: the sweeps had more cycles than SweepCycles counted");
     return columns.Dict();
@@ -77,7 +81,7 @@ py::dict Spikes(const TRunArgs& args)
     }
     interrupt.Rethrow();
     if (!end.Finite)
-        ThrowNonFinite(NonFiniteReason(run, "", end.T, end.Sweep, TArgStyle::Keyword));
+        ThrowNonFinite(NonFinite(run, "", end.T, end.Sweep));
     py::dict d;
     d["sweep"] = Array(sweeps);
     d["t_ms"] = Array(times);
@@ -85,17 +89,16 @@ py::dict Spikes(const TRunArgs& args)
 }
 
 // Who runs the points, and at which step, for the message when one of them
-// stops being finite; where(i) names point i.
+// stops being finite; where(row) names the row's point.
 struct TPointsFailure {
     std::string Who;
     double Dt;
-    std::function<std::string(long long)> Where;
+    std::function<std::string(const TFiRow&)> Where;
 };
 
 // Points computed on the core's pool without the GIL, in order; a Ctrl-C or
-// a state that is not finite raises. Compute is a TPointRun or TPointRows.
-template <typename Compute>
-std::vector<TFiRow> FiRows(const Compute& compute, long long count, int jobs, const TPointsFailure& failure)
+// a state that is not finite raises.
+std::vector<TFiRow> FiRows(const TPointRows& compute, long long count, int jobs, const TPointsFailure& failure)
 {
     // Each row is kept, then copied into the arrays.
     constexpr double RowBytes = sizeof(TFiRow) + 3 * 4 + 5 * 8;
@@ -115,8 +118,8 @@ std::vector<TFiRow> FiRows(const Compute& compute, long long count, int jobs, co
     }
     interrupt.Rethrow();
     if (!rows.empty() && !rows.back().Finite)
-        ThrowNonFinite(NonFiniteReason(failure.Who, failure.Dt, " at " + failure.Where((long long)rows.size() - 1),
-                                       rows.back().FailT, rows.back().FailSweep, TArgStyle::Keyword));
+        ThrowNonFinite(NonFinite(failure.Who, failure.Dt, " at " + failure.Where(rows.back()), rows.back().FailT,
+                                 rows.back().FailSweep));
     return rows;
 }
 
@@ -130,9 +133,12 @@ py::dict Fi(py::handle currents, const TRunArgs& args, py::handle jobs)
         r.Current = list[size_t(i)];
         return r;
     };
-    const std::vector<TFiRow> rows =
-        FiRows(point, (long long)list.size(), Jobs(jobs),
-               {run.Cell->Name, run.Dt, [&](long long i) { return PointText(axis, {list[size_t(i)]}); }});
+    const std::vector<TFiRow> rows = FiRows(
+        [&](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
+            RunFiPoints(point, first, count, rows, stop);
+        },
+        (long long)list.size(), Jobs(jobs),
+        {run.Cell->Name, run.Dt, [&](const TFiRow& row) { return PointText(axis, {row.Current}); }});
     py::dict d;
     py::array_t<float> current(py::ssize_t(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i)
@@ -142,22 +148,6 @@ py::dict Fi(py::handle currents, const TRunArgs& args, py::handle jobs)
     return d;
 }
 
-// The value of axis k at point index: the last axis runs fastest.
-float AxisValue(const TGrid& grid, long long index, size_t k)
-{
-    for (size_t j = grid.Axes.size() - 1; j > k; --j)
-        index /= grid.Axes[j].Count;
-    return float(grid.Axes[k].Value(long(index % grid.Axes[k].Count)));
-}
-
-std::string GridPointText(const TGrid& grid, long long index)
-{
-    std::vector<double> point;
-    for (size_t k = 0; k < grid.Axes.size(); ++k)
-        point.push_back(AxisValue(grid, index, k));
-    return PointText(grid, point);
-}
-
 // Each axis's values, then the F-I columns.
 py::dict GridColumns(const TGrid& grid, const std::vector<TFiRow>& rows)
 {
@@ -165,7 +155,7 @@ py::dict GridColumns(const TGrid& grid, const std::vector<TFiRow>& rows)
     for (size_t k = 0; k < grid.Axes.size(); ++k) {
         py::array_t<float> values(py::ssize_t(rows.size()));
         for (size_t i = 0; i < rows.size(); ++i)
-            values.mutable_data()[i] = AxisValue(grid, (long long)i, k);
+            values.mutable_data()[i] = rows[i].At[k];
         d[AxisColumn(grid.Axes[k]).c_str()] = values;
     }
     FiColumns(rows, d);
@@ -183,14 +173,12 @@ py::dict CellGrid(const TGrid& grid, const std::vector<std::string>& subjects, T
     const TRunSettings run = MakeRun(args);
     long long points = 1;
     for (size_t i = 0; i < grid.Axes.size(); ++i)
-        if (std::string why =
-                CheckGridValues(grid.Axes[i], currentGiven, ParamNames(args.Params), points, TArgStyle::Keyword);
+        if (std::string why = CheckGridValues(grid.Axes[i], currentGiven, ParamNames(args.Params), points);
             !why.empty())
-            ThrowValue(subjects[i], why);
-    const TPointRun point = [&](long long i) { return GridPoint(run, grid, i); };
+            ThrowValue(subjects[i], Reason(RuleError(why)));
     const std::vector<TFiRow> rows =
-        FiRows(point, grid.Points(), Jobs(jobs),
-               {run.Cell->Name, run.Dt, [&](long long i) { return GridPointText(grid, i); }});
+        FiRows(GridRows(run, grid), grid.Points(), Jobs(jobs),
+               {run.Cell->Name, run.Dt, [&](const TFiRow& row) { return PointText(grid, row.At); }});
     return GridColumns(grid, rows);
 }
 
@@ -212,6 +200,8 @@ py::dict PatternGrid(const TGrid& grid, const std::vector<std::string>& subjects
         || run.WindowMax != defaults.WindowMax || run.Sweeps != defaults.Sweeps)
         ThrowValue(Subject("pattern", pattern),
                    "a pattern runs its own stimulus; not with cell, current, window or sweeps");
+    if (run.Baseline != defaults.Baseline)
+        ThrowValue(Subject("baseline", args.Baseline), "a pattern runs its own stimulus; not with baseline");
     long long points = 1;
     for (size_t i = 0; i < grid.Axes.size(); ++i) {
         const std::string& name = grid.Axes[i].Name;
@@ -219,20 +209,12 @@ py::dict PatternGrid(const TGrid& grid, const std::vector<std::string>& subjects
             ThrowValue(subjects[i], name == "current"
                                         ? "a pattern's current is the paper's protocol; its axes are a, b, c, d"
                                         : "a pattern has the parameters a, b, c and d");
-        if (std::string why = CheckGridValues(grid.Axes[i], false, params, points, TArgStyle::Keyword); !why.empty())
-            ThrowValue(subjects[i], why);
+        if (std::string why = CheckGridValues(grid.Axes[i], false, params, points); !why.empty())
+            ThrowValue(subjects[i], Reason(RuleError(why)));
     }
-    const TPointRows compute = [&](long long first, long long count, std::vector<TFiRow>& rows,
-                                   const std::atomic<bool>& stop) {
-        for (long long i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
-            rows.push_back(PatternRow(*p.Pattern, PatternGridPoint(p.Params, grid, i), p.Tau));
-            if (!rows.back().Finite)
-                return;
-        }
-    };
     const std::vector<TFiRow> rows =
-        FiRows(compute, grid.Points(), Jobs(jobs),
-               {p.Pattern->Name, p.Tau, [&](long long i) { return GridPointText(grid, i); }});
+        FiRows(PatternGridRows(*p.Pattern, p.Params, p.Tau, grid), grid.Points(), Jobs(jobs),
+               {p.Pattern->Name, p.Tau, [&](const TFiRow& row) { return PointText(grid, row.At); }});
     return GridColumns(grid, rows);
 }
 
@@ -276,7 +258,7 @@ py::dict RunPatternArrays(py::handle name, py::handle dt, py::handle params, boo
     }
     interrupt.Rethrow();
     if (!finite)
-        ThrowNonFinite(PatternNonFiniteReason(*p.Pattern, failT, p.Tau, TArgStyle::Keyword));
+        ThrowNonFinite(PatternNonFinite(*p.Pattern, failT, p.Tau));
     py::dict d;
     d["t_ms"] = Array(t);
     if (!spikesOnly) {
@@ -295,36 +277,43 @@ PYBIND11_MODULE(_zandor, m)
     m.def("cells", &CellTable);
     m.def("patterns", &PatternTable);
     m.def("defaults", &RunDefaults);
+    m.def("options", &OptionRows);
     const auto run = [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-                        py::object params) {
-        return TRunArgs{std::move(cell),   std::move(current), std::move(window),
-                        std::move(sweeps), std::move(dt),      std::move(params)};
+                        py::object params, py::object baseline) {
+        return TRunArgs{std::move(cell), std::move(current), std::move(window),  std::move(sweeps),
+                        std::move(dt),   std::move(params),  std::move(baseline)};
     };
     m.def(
         "run",
         [run](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-              py::object params) { return Run(run(cell, current, window, sweeps, dt, params)); },
-        py::arg("cell"), py::arg("current"), py::arg("window"), py::arg("sweeps"), py::arg("dt"), py::arg("params"));
+              py::object params,
+              py::object baseline) { return Run(run(cell, current, window, sweeps, dt, params, baseline)); },
+        py::arg("cell"), py::arg("current"), py::arg("window"), py::arg("sweeps"), py::arg("dt"), py::arg("params"),
+        py::arg("baseline"));
     m.def(
         "spikes",
         [run](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
-              py::object params) { return Spikes(run(cell, current, window, sweeps, dt, params)); },
-        py::arg("cell"), py::arg("current"), py::arg("window"), py::arg("sweeps"), py::arg("dt"), py::arg("params"));
+              py::object params,
+              py::object baseline) { return Spikes(run(cell, current, window, sweeps, dt, params, baseline)); },
+        py::arg("cell"), py::arg("current"), py::arg("window"), py::arg("sweeps"), py::arg("dt"), py::arg("params"),
+        py::arg("baseline"));
     m.def(
         "fi",
         [run](py::object currents, py::object cell, py::object jobs, py::object window, py::object sweeps,
-              py::object dt, py::object params) {
-            return Fi(currents, run(cell, py::float_(TRunSettings{}.Current), window, sweeps, dt, params), jobs);
+              py::object dt, py::object params, py::object baseline) {
+            return Fi(currents, run(cell, py::float_(TRunSettings{}.Current), window, sweeps, dt, params, baseline),
+                      jobs);
         },
         py::arg("currents"), py::arg("cell"), py::arg("jobs"), py::arg("window"), py::arg("sweeps"), py::arg("dt"),
-        py::arg("params"));
+        py::arg("params"), py::arg("baseline"));
     m.def(
         "grid",
         [run](py::object axes, py::object cell, py::object jobs, py::object current, py::object window,
-              py::object sweeps, py::object dt, py::object params,
-              py::object pattern) { return Grid(axes, run(cell, current, window, sweeps, dt, params), jobs, pattern); },
+              py::object sweeps, py::object dt, py::object params, py::object pattern, py::object baseline) {
+            return Grid(axes, run(cell, current, window, sweeps, dt, params, baseline), jobs, pattern);
+        },
         py::arg("axes"), py::arg("cell"), py::arg("jobs"), py::arg("current"), py::arg("window"), py::arg("sweeps"),
-        py::arg("dt"), py::arg("params"), py::arg("pattern"));
+        py::arg("dt"), py::arg("params"), py::arg("pattern"), py::arg("baseline"));
     m.def(
         "run_pattern",
         [](py::object name, py::object dt, py::object params, py::object spikes) {

@@ -23,6 +23,8 @@
 #include "python/Memory.h"
 #include "python/Network.h"
 
+using namespace zandor::module;
+
 namespace {
 
 const char* const CellColumns[] = {"a", "b", "c", "d", "v0", "u0", "sigma", "current"};

@@ -1,7 +1,10 @@
 #include "python/PatternArgs.h"
 
 #include "python/Args.h"
-#include "sim/RunChecks.h"
+#include "request/Checks.h"
+
+using namespace zandor;
+using namespace zandor::module;
 
 TPatternRun MakePatternRun(const char* keyword, py::handle name, py::handle dt, py::handle params)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Python arguments into a run of one of the 2004 patterns, checked by the
-// core's checks so that the reasons are the tool's --feature's.
+// request layer's checks so that the reasons are the tool's --feature's.
 #include <pybind11/pybind11.h>
 
 #include "sim/Patterns.h"

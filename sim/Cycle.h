@@ -22,10 +22,11 @@ inline bool InStimulusWindow(double dataCnt, int minPosition, int maxPosition)
     return dataCnt > double(minPosition) && dataCnt < double(maxPosition);
 }
 
-// The injected current: the given one inside the stimulus window, 1 pA outside it.
-inline float StimulusCurrent(double dataCnt, float current, int minPosition, int maxPosition)
+// The injected current: the given one inside the stimulus window, the
+// baseline (the window's 1 pA) outside it.
+inline float StimulusCurrent(double dataCnt, float current, int minPosition, int maxPosition, float baseline = 1.0f)
 {
-    return InStimulusWindow(dataCnt, minPosition, maxPosition) ? current : 1.0f;
+    return InStimulusWindow(dataCnt, minPosition, maxPosition) ? current : baseline;
 }
 
 // Maps the current onto the potential scale: 0..70 pA -> -70..30 mV.
@@ -35,11 +36,11 @@ inline float TraceLevel(float I) { return float(double(I) * 1.4285714285714286 -
 // on a reset. The order fixes the rounding; the window depends on it.
 template <typename TStep>
 TCycleRecord RunCycle(double& DataCnt, float& LastV, float& LastU, float tau, float T, float current, int minPosition,
-                      int maxPosition, const TStep& step)
+                      int maxPosition, const TStep& step, float baseline = 1.0f)
 {
     TCycleRecord r;
     r.DataCnt = DataCnt;
-    r.I = StimulusCurrent(DataCnt, current, minPosition, maxPosition);
+    r.I = StimulusCurrent(DataCnt, current, minPosition, maxPosition, baseline);
     r.Level = TraceLevel(r.I);
     r.LastV = LastV;
     r.Reset = step(LastV, LastU, r.I, r.NextV, r.NextU);
@@ -62,11 +63,12 @@ public:
             Model.FixB();
     }
 
-    TCycleRecord Cycle(float current, int minPosition, int maxPosition)
+    TCycleRecord Cycle(float current, int minPosition, int maxPosition, float baseline = 1.0f)
     {
         return RunCycle(
             DataCnt, LastV, LastU, Model.Tau(), T, current, minPosition, maxPosition,
-            [this](float v, float u, float I, float& nv, float& nu) { return Model.Step(v, u, I, nv, nu); });
+            [this](float v, float u, float I, float& nv, float& nu) { return Model.Step(v, u, I, nv, nu); },
+            baseline);
     }
 
     TCellModel Model;

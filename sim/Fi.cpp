@@ -19,7 +19,7 @@ public:
 
     void Advance()
     {
-        const TCycleRecord r = Cycle.Cycle(Row.Current, R.WindowMin, R.WindowMax);
+        const TCycleRecord r = Cycle.Cycle(Row.Current, R.WindowMin, R.WindowMax, R.Baseline);
         if (!std::isfinite(r.NextV) || !std::isfinite(r.NextU)) {
             Row.Finite = false;
             Row.FailT = double(Index) * R.Dt;

@@ -2,6 +2,7 @@
 // Firing rate against current: each current simulated from the cell's start
 // state, spikes counted inside the stimulus window. Currents run in parallel;
 // rows come out in order.
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -12,6 +13,7 @@
 
 struct TFiRow {
     float Current = 0;
+    std::array<float, 3> At{}; // a grid point's axis values, as the model saw them
     long Spikes = 0;
     double OnMs = 0;    // time the stimulus was on, all sweeps
     double FirstMs = 0; // first counted spike, from the opening of its window
@@ -23,6 +25,12 @@ struct TFiRow {
     int FailSweep = 0;
 
     double RateHz() const { return double(Spikes) * 1000.0 / OnMs; }
+    // Which statistics exist: a rate needs stimulus time, a latency a spike,
+    // a mean interval one interval and a spread two.
+    bool HasRate() const { return OnMs > 0; }
+    bool HasFirst() const { return Spikes > 0; }
+    bool HasMeanIsi() const { return Isis > 0; }
+    bool HasCvIsi() const { return Isis > 1; }
     // One more interval into the running mean and squared deviations (Welford).
     void AddInterval(double isi)
     {

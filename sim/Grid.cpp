@@ -1,7 +1,6 @@
 #include "sim/Grid.h"
 
 #include <cmath>
-#include <cstdio>
 
 long long TGrid::Points() const
 {
@@ -32,17 +31,28 @@ long AxisCount(double from, double to, double step)
     return n > double(MaxGridPoints) ? long(MaxGridPoints) + 1 : long(n);
 }
 
+std::array<float, MaxGridAxes> GridCoordinates(const TGrid& grid, long long index)
+{
+    std::array<float, MaxGridAxes> at{};
+    for (size_t k = grid.Axes.size(); k-- > 0;) {
+        const TGridAxis& a = grid.Axes[k];
+        at[k] = float(a.Value(long(index % a.Count)));
+        index /= a.Count;
+    }
+    return at;
+}
+
 TRunSettings GridPoint(const TRunSettings& base, const TGrid& grid, long long index)
 {
     TRunSettings run = base;
-    for (auto a = grid.Axes.rbegin(); a != grid.Axes.rend(); ++a) {
-        const float value = float(a->Value(long(index % a->Count)));
-        index /= a->Count;
-        if (a->Name == "current") {
-            run.Current = value;
+    const auto at = GridCoordinates(grid, index);
+    for (size_t k = 0; k < grid.Axes.size(); ++k) {
+        const std::string& name = grid.Axes[k].Name;
+        if (name == "current") {
+            run.Current = at[k];
         } else {
-            *ParamField(run.Params, a->Name) = value;
-            run.FixedB = run.FixedB || a->Name == "b";
+            *ParamField(run.Params, name) = at[k];
+            run.FixedB = run.FixedB || name == "b";
         }
     }
     return run;
@@ -51,13 +61,34 @@ TRunSettings GridPoint(const TRunSettings& base, const TGrid& grid, long long in
 TPatternParams PatternGridPoint(const TPatternParams& base, const TGrid& grid, long long index)
 {
     TPatternParams p = base;
-    for (auto a = grid.Axes.rbegin(); a != grid.Axes.rend(); ++a) {
-        // As the cells' grids: the value the model sees is the axis's single.
-        const double value = float(a->Value(long(index % a->Count)));
-        index /= a->Count;
-        (a->Name == "a" ? p.a : a->Name == "b" ? p.b : a->Name == "c" ? p.c : p.d) = value;
-    }
+    // As the cells' grids: the value the model sees is the axis's single.
+    const auto at = GridCoordinates(grid, index);
+    for (size_t k = 0; k < grid.Axes.size(); ++k)
+        *PatternParamField(p, grid.Axes[k].Name) = at[k];
     return p;
+}
+
+TPointRows GridRows(const TRunSettings& base, const TGrid& grid)
+{
+    return [base, grid](long long first, long long count, std::vector<TFiRow>& rows, const std::atomic<bool>& stop) {
+        const size_t from = rows.size();
+        RunFiPoints([&](long long i) { return GridPoint(base, grid, i); }, first, count, rows, stop);
+        for (size_t j = from; j < rows.size(); ++j)
+            rows[j].At = GridCoordinates(grid, first + (long long)(j - from));
+    };
+}
+
+TPointRows PatternGridRows(const TPattern& pattern, const TPatternParams& params, double tau, const TGrid& grid)
+{
+    return [&pattern, params, tau, grid](long long first, long long count, std::vector<TFiRow>& rows,
+                                         const std::atomic<bool>& stop) {
+        for (long long i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
+            rows.push_back(PatternRow(pattern, PatternGridPoint(params, grid, i), tau));
+            rows.back().At = GridCoordinates(grid, i);
+            if (!rows.back().Finite)
+                return;
+        }
+    };
 }
 
 TFiRow PatternRow(const TPattern& pattern, const TPatternParams& params, double tau)
@@ -89,18 +120,4 @@ void ShardRange(long long total, TShard shard, long long& first, long long& end)
     // total <= 1e8 and N <= 1e6: the products stay far inside 64 bits.
     first = (shard.K - 1) * total / shard.N;
     end = shard.K * total / shard.N;
-}
-
-std::string AxisColumn(const TGridAxis& axis) { return axis.Name == "current" ? "current_pA" : axis.Name; }
-
-std::string PointText(const TGrid& grid, const std::vector<double>& values)
-{
-    std::string text;
-    for (size_t k = 0; k < values.size(); ++k) {
-        char value[40];
-        std::snprintf(value, sizeof value, "%.9g", values[k]);
-        const bool current = grid.Axes[k].Name == "current";
-        text += (k > 0 ? ", " : "") + (current ? std::string(value) + " pA" : grid.Axes[k].Name + "=" + value);
-    }
-    return text;
 }

@@ -4,6 +4,7 @@
 // statistics). Points are numbered in grid order, last axis fastest; a shard
 // is a contiguous slice of that order, so the shards' outputs joined in
 // order are the whole grid's.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,7 @@ struct TShard {
 
 constexpr int MaxGridAxes = 3;
 constexpr long long MaxGridPoints = 100'000'000;
+static_assert(std::tuple_size_v<decltype(TFiRow::At)> == MaxGridAxes);
 
 // The parameter field a name stands for; null when none does.
 float* ParamField(TCellParams& params, std::string_view name);
@@ -40,20 +42,23 @@ float* ParamField(TCellParams& params, std::string_view name);
 // so that TO itself is reached despite rounding; 0 when TO < FROM or STEP <= 0.
 long AxisCount(double from, double to, double step);
 
+// The axis values of point index, as singles (the values the model sees),
+// in axis order; the last axis runs fastest.
+std::array<float, MaxGridAxes> GridCoordinates(const TGrid& grid, long long index);
+
 // The run of point index of the grid over base.
 TRunSettings GridPoint(const TRunSettings& base, const TGrid& grid, long long index);
 
 // The parameters of point index of a grid over a pattern's a, b, c, d.
 TPatternParams PatternGridPoint(const TPatternParams& base, const TGrid& grid, long long index);
+
+// The rows of a grid's points over a cell's run, and over a pattern's, each
+// row carrying its point.
+TPointRows GridRows(const TRunSettings& base, const TGrid& grid);
+TPointRows PatternGridRows(const TPattern& pattern, const TPatternParams& params, double tau, const TGrid& grid);
 // One run of the pattern as an F-I row: every spike of the protocol counted,
 // the rate over its whole duration, times from t = 0.
 TFiRow PatternRow(const TPattern& pattern, const TPatternParams& params, double tau);
 
 // Points [first, end) of the shard: contiguous, sizes differing by at most one.
 void ShardRange(long long total, TShard shard, long long& first, long long& end);
-
-// The column name of an axis: current_pA for the current, else the parameter.
-std::string AxisColumn(const TGridAxis& axis);
-
-// A point by its axis values, for messages: "150 pA, a=0.0199999996".
-std::string PointText(const TGrid& grid, const std::vector<double>& values);

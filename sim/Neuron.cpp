@@ -37,15 +37,7 @@ TCycleRecord TNeuronModel::Cycle(float sliderValue, int minPosition, int maxPosi
     NextV = rec.NextV;
     NextU = rec.NextU;
 
-    const double x0 = rec.DataCnt - double(tau);
-    chart.SetDataColor(clRed);
-    chart.SetLineWidth(2);
-    chart.MoveTo(x0, rec.Level);
-    chart.DrawTo(rec.DataCnt, rec.Level);
-    chart.SetDataColor(clBlue);
-    chart.SetLineWidth(1);
-    chart.MoveTo(x0, rec.LastV);
-    chart.DrawTo(rec.DataCnt, rec.NextV);
+    chart.DrawCycle(rec, tau);
     if (rec.Wrapped)
         chart.ClearGraf();
     chart.ShowGraf();

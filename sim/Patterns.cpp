@@ -163,3 +163,8 @@ std::vector<TPatternStep> RunPattern(const TPattern& p, const TPatternParams& pa
     });
     return steps;
 }
+
+double* PatternParamField(TPatternParams& p, std::string_view name)
+{
+    return name == "a" ? &p.a : name == "b" ? &p.b : name == "c" ? &p.c : name == "d" ? &p.d : nullptr;
+}

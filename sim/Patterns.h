@@ -32,6 +32,8 @@ struct TPattern {
 };
 
 std::span<const TPattern> Patterns();
+// The field of a, b, c or d by its name; null for any other name.
+double* PatternParamField(TPatternParams& params, std::string_view name);
 // By name ("tonic-spiking") or letter ("A"), case-insensitive; null when none.
 const TPattern* FindPattern(std::string_view nameOrLetter);
 // "(A) tonic spiking": the panel's title.

@@ -24,7 +24,7 @@ TRunEnd RunSweeps(const TRunSettings& run, TOnCycle&& onCycle)
     TCellCycle cycle(*run.Cell, run.Params, run.Dt, run.FixedB);
     long long index = 0;
     for (int sweep = 1; sweep <= run.Sweeps; ++index) {
-        const TCycleRecord r = cycle.Cycle(run.Current, run.WindowMin, run.WindowMax);
+        const TCycleRecord r = cycle.Cycle(run.Current, run.WindowMin, run.WindowMax, run.Baseline);
         if (!std::isfinite(r.NextV) || !std::isfinite(r.NextU))
             return {false, false, double(index) * run.Dt, sweep};
         if (!onCycle(r, sweep, index))

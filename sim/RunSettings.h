@@ -1,7 +1,8 @@
 #pragma once
 // What one run is: a cell with its parameters and step, the current inside
 // the stimulus window, the window, and how many sweeps. Defaults replay the
-// window: RS at 70 pA, window 1 to 1000, one sweep at 1 ms.
+// window: RS at 70 pA (1 pA outside the window), window 1 to 1000, one sweep
+// at 1 ms.
 #include "sim/Cells.h"
 
 struct TRunSettings {
@@ -10,6 +11,7 @@ struct TRunSettings {
     bool FixedB = false; // b given: TC's and RTN's b no longer switches
     float Dt = 1;
     float Current = 70;
+    float Baseline = 1; // the current outside the stimulus window
     int WindowMin = 1;
     int WindowMax = 1000;
     int Sweeps = 1;

@@ -1,16 +1,15 @@
 #pragma once
-#include "base/Colors.h"
+#include "sim/Cycle.h"
 
-// What the simulation cycle needs of a chart: a pen, move/draw in data
-// coordinates of the active layer, clear and repaint. The strip chart
-// implements it; the sweep tool and the tests record through it.
+// What the simulation cycle hands a chart: each cycle to draw, the wrap to
+// clear, and the moment to repaint. How a cycle looks is the chart's
+// (components/CycleDrawing.h); the sweep tool and the tests record through
+// this.
 class TSimChart {
 public:
     virtual ~TSimChart() = default;
-    virtual void SetDataColor(TColor color) = 0;
-    virtual void SetLineWidth(int width) = 0;
-    virtual void MoveTo(double x, double y) = 0;
-    virtual void DrawTo(double x, double y) = 0;
+    // The cycle's segments, ending at r.DataCnt and starting a step tau before.
+    virtual void DrawCycle(const TCycleRecord& r, float tau) = 0;
     virtual void ClearGraf() = 0;
     virtual void ShowGraf() = 0;
 };
@@ -18,10 +17,7 @@ public:
 // A chart that draws nothing: for runs that want only the model's numbers.
 class TNullChart final : public TSimChart {
 public:
-    void SetDataColor(TColor) override {}
-    void SetLineWidth(int) override {}
-    void MoveTo(double, double) override {}
-    void DrawTo(double, double) override {}
+    void DrawCycle(const TCycleRecord&, float) override {}
     void ClearGraf() override {}
     void ShowGraf() override {}
 };

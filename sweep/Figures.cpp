@@ -7,15 +7,11 @@
 #include <utility>
 
 #include "base/NiceStep.h"
+#include "request/Text.h"
 
 namespace {
 
-std::string Number(double x)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", x);
-    return text;
-}
+std::string Number(double x) { return zandor::Printf("%g", x); }
 
 // The range of values, widened by a share of its span on each side.
 struct TSpan {
@@ -129,7 +125,7 @@ TPhaseFigure PatternPhase(const TPattern& p, const TPatternParams& params, const
 }
 
 TPhaseFigure CellPhase(const TCellType& type, const TCellParams& params, bool fixedB, float current,
-                       const std::vector<TCycleRecord>& cycles)
+                       const std::vector<TCycleRecord>& cycles, float baseline)
 {
     TPhaseFigure f;
     f.Title = std::string(type.Name) + " cell, " + Number(current) + " pA";
@@ -147,9 +143,9 @@ TPhaseFigure CellPhase(const TCellType& type, const TCellParams& params, bool fi
         f.Trajectory.push_back({c.NextV, c.NextU});
     }
     f.IStim = current;
-    f.IBase = 1;
+    f.IBase = baseline;
     f.StimLabel = "v-nullcline at " + Number(current) + " pA (inside the window)";
-    f.BaseLabel = "dashed: at 1 pA (outside it)";
+    f.BaseLabel = "dashed: at " + Number(baseline) + " pA (outside it)";
     FindEquilibria(f);
     FitPhaseRanges(f, std::min(params.vr, params.c), params.vpeak);
     return f;
@@ -175,11 +171,12 @@ void FitFiRanges(TFiFigure& f)
 std::string GridAxisTitle(const std::string& name, bool pattern)
 {
     static const std::pair<const char*, const char*> CellUnits[] = {
-        {"current", "pA"}, {"C", "pF"}, {"k", "nS/mV"}, {"vr", "mV"}, {"vt", "mV"}, {"vpeak", "mV"},
-        {"a", "1/ms"},     {"b", "nS"}, {"c", "mV"},    {"d", "pA"}};
+        {"current", "pA"}, {"C", "pF"},   {"k", "nS/mV"}, {"vr", "mV"}, {"vt", "mV"},
+        {"vpeak", "mV"},   {"a", "1/ms"}, {"b", "nS"},    {"c", "mV"},  {"d", "pA"}};
     // The 2003 form counts u in the units of dv/dt, which carry none here.
     static const std::pair<const char*, const char*> PatternUnits[] = {{"a", "1/ms"}, {"c", "mV"}};
-    for (const auto& [n, unit] : pattern ? std::span<const std::pair<const char*, const char*>>(PatternUnits) : std::span(CellUnits))
+    for (const auto& [n, unit] :
+         pattern ? std::span<const std::pair<const char*, const char*>>(PatternUnits) : std::span(CellUnits))
         if (name == n)
             return name + " (" + unit + ")";
     return name;

@@ -115,10 +115,10 @@ struct TPhaseFigure {
     TAxisRange V, U;
 };
 TPhaseFigure PatternPhase(const TPattern& p, const TPatternParams& params, const std::vector<TPatternStep>& steps);
-// From the cycles of a cell's sweep; current is the one inside the window
-// (1 pA outside it).
+// From the cycles of a cell's sweep; current is the one inside the window,
+// baseline the one outside it.
 TPhaseFigure CellPhase(const TCellType& type, const TCellParams& params, bool fixedB, float current,
-                       const std::vector<TCycleRecord>& cycles);
+                       const std::vector<TCycleRecord>& cycles, float baseline = 1);
 
 struct TFiCurve {
     std::string Label;

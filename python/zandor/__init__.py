@@ -23,6 +23,7 @@ grid         one row per point of a grid over a cell's current and
 patterns     the 20 firing patterns of Izhikevich's 2004 paper
 run_pattern  one of them, step by step
 network      a network's spikes, as zandor-net simulates it
+options      the option table zandor-sweep and this module share
 """
 
 from collections.abc import Iterable, Mapping
@@ -32,19 +33,20 @@ from numpy.typing import ArrayLike
 
 from . import _zandor
 
-__all__ = ["cells", "run", "spikes", "fi", "grid", "patterns", "run_pattern", "network"]
+__all__ = ["cells", "run", "spikes", "fi", "grid", "patterns", "run_pattern", "network", "options"]
 __version__: str = _zandor.__version__
 
 _Arrays = dict[str, np.ndarray]
 _Params = Mapping[str, float]
 
-# The defaults of a run, as the tool has them.
+# The defaults of a run, from the option table the tool reads too.
 _DEFAULT = _zandor.defaults()
 _CELL: str = _DEFAULT["cell"]
 _CURRENT: float = _DEFAULT["current"]
 _WINDOW: tuple[int, int] = _DEFAULT["window"]
 _SWEEPS: int = _DEFAULT["sweeps"]
 _DT: float = _DEFAULT["dt"]
+_BASELINE: float = _DEFAULT["baseline"]
 
 # The defaults of a network, as zandor-net has them.
 _NET = _zandor.network_defaults()
@@ -107,6 +109,8 @@ def run(
     sweeps: int = _SWEEPS,
     dt: float = _DT,
     params: _Params | None = None,
+    *,
+    baseline: float = _BASELINE,
 ) -> _Arrays:
     """Every cycle of a run, from the cell's start state (v = vr, u = 0).
 
@@ -122,7 +126,7 @@ def run(
     window : tuple of int
         The stimulus window (MIN, MAX) in whole ms, 1 <= MIN <= MAX <= 1000:
         the current flows while the sweep clock is strictly between them;
-        outside it the current is 1 pA.
+        outside it the current is baseline.
     sweeps : int
         Number of 1000 ms sweeps, 1 to 1000, one after the other without a
         reset of the cell.
@@ -131,6 +135,9 @@ def run(
     params : dict of str to float, optional
         Overrides of the cell's C, k, vr, vt, vpeak, a, b, c or d; b on TC or
         RTN replaces the switched b by a constant.
+    baseline : float
+        Current outside the stimulus window in pA, -1000 to 10000;
+        keyword-only.
 
     Returns
     -------
@@ -153,7 +160,9 @@ def run(
     >>> len(r['NextV']), int(r['reset'].sum())
     (1002, 7)
     """
-    return _zandor.run(cell=cell, current=current, window=window, sweeps=sweeps, dt=dt, params=params)
+    return _zandor.run(
+        cell=cell, current=current, window=window, sweeps=sweeps, dt=dt, params=params, baseline=baseline
+    )
 
 
 @_raises
@@ -164,6 +173,8 @@ def spikes(
     sweeps: int = _SWEEPS,
     dt: float = _DT,
     params: _Params | None = None,
+    *,
+    baseline: float = _BASELINE,
 ) -> _Arrays:
     """The spikes of a run, from the cell's start state.
 
@@ -171,7 +182,7 @@ def spikes(
 
     Parameters
     ----------
-    cell, current, window, sweeps, dt, params
+    cell, current, window, sweeps, dt, params, baseline
         As for run().
 
     Returns
@@ -188,7 +199,9 @@ def spikes(
     >>> zandor.spikes(cell='TC', current=-600, window=(100, 500))['t_ms']
     array([...])
     """
-    return _zandor.spikes(cell=cell, current=current, window=window, sweeps=sweeps, dt=dt, params=params)
+    return _zandor.spikes(
+        cell=cell, current=current, window=window, sweeps=sweeps, dt=dt, params=params, baseline=baseline
+    )
 
 
 @_raises
@@ -200,6 +213,8 @@ def fi(
     sweeps: int = _SWEEPS,
     dt: float = _DT,
     params: _Params | None = None,
+    *,
+    baseline: float = _BASELINE,
 ) -> _Arrays:
     """Firing rate against current: the F-I curve.
 
@@ -217,7 +232,7 @@ def fi(
         The cell type, by its name in cells().
     jobs : int, optional
         Currents simulated in parallel, 1 to 1024; None for one per core.
-    window, sweeps, dt, params
+    window, sweeps, dt, params, baseline
         As for run().
 
     Returns
@@ -241,7 +256,14 @@ def fi(
     array([...])
     """
     return _zandor.fi(
-        currents=currents, cell=cell, jobs=jobs, window=window, sweeps=sweeps, dt=dt, params=params
+        currents=currents,
+        cell=cell,
+        jobs=jobs,
+        window=window,
+        sweeps=sweeps,
+        dt=dt,
+        params=params,
+        baseline=baseline,
     )
 
 
@@ -256,6 +278,8 @@ def grid(
     dt: float | None = None,
     params: _Params | None = None,
     pattern: str | None = None,
+    *,
+    baseline: float = _BASELINE,
 ) -> _Arrays:
     """F-I statistics over a grid of a cell's current and parameters, or of
     a pattern's.
@@ -277,7 +301,7 @@ def grid(
         Points simulated in parallel, 1 to 1024; None for one per core.
     current : float, optional
         The current where no axis sets it (the run's default when not given).
-    window, sweeps, params
+    window, sweeps, params, baseline
         As for run(); params may not set a parameter an axis sets.
     dt : float, optional
         As for run(); when not given, run()'s default for a cell and the
@@ -285,9 +309,9 @@ def grid(
     pattern : str, optional
         A firing pattern of patterns(), by name or letter: the axes and
         params are over its a, b, c and d, and each point runs its whole
-        protocol with its own stimulus (so cell, current, window and sweeps
-        stay as they are). Spikes are counted over the whole run, the rate
-        per second of it, times from its start.
+        protocol with its own stimulus (so cell, current, window, sweeps and
+        baseline stay as they are). Spikes are counted over the whole run,
+        the rate per second of it, times from its start.
 
     Returns
     -------
@@ -316,6 +340,7 @@ def grid(
         dt=dt,
         params=params,
         pattern=pattern,
+        baseline=baseline,
     )
 
 
@@ -489,3 +514,27 @@ def network(
         cells=cells,
         edges=edges,
     )
+
+
+def options() -> list[dict]:
+    """The option table that zandor-sweep and this module share.
+
+    Each of zandor-sweep's options, in the order of ``zandor-sweep --help``,
+    with the keyword this module takes for it, if any; the defaults of this
+    module's keywords are the table's.
+
+    Returns
+    -------
+    list of dict
+        One dict per option with the keys ``name`` (the tool's --name),
+        ``keyword`` (this module's, None where it has none), ``kind``,
+        ``metavar``, ``unit``, ``range`` ((lo, hi) or None), ``default``
+        (as text, or None), ``repeatable``, ``jobs`` (the jobs it applies
+        to) and ``help``.
+
+    Examples
+    --------
+    >>> [o['default'] for o in zandor.options() if o['keyword'] == 'sweeps']
+    ['1']
+    """
+    return _zandor.options()

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "components/CycleDrawing.h"
 #include "components/RChart.h"
 #include "components/StripChart.h"
 #include "sweep/plot/PictureFile.h"
@@ -39,19 +40,12 @@ void FitCurrentScale(TRChart& chart, const TSweepPlot& plot)
 
 void Draw(TRChart& chart, const TSweepPlot& plot)
 {
-    const double tau = plot.Tau;
+    const float tau = plot.Tau;
     for (const TCycleRecord& c : plot.Cycles) {
-        const double x0 = c.DataCnt - tau;
         chart.SetActiveLayer(2);
-        chart.SetDataColor(clRed);
-        chart.SetLineWidth(2);
-        chart.MoveTo(x0, c.I);
-        chart.DrawTo(c.DataCnt, c.I);
+        DrawCurrentTrace(chart, c, tau, c.I);
         chart.SetActiveLayer(1);
-        chart.SetDataColor(clBlue);
-        chart.SetLineWidth(1);
-        chart.MoveTo(x0, c.LastV);
-        chart.DrawTo(c.DataCnt, c.NextV);
+        DrawPotentialTrace(chart, c, tau);
     }
 }
 

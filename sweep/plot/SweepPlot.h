@@ -1,6 +1,6 @@
 #pragma once
 // --plot: the last sweep drawn on the window's strip chart, offscreen.
-#include "sweep/SweepTool.h"
+#include "sweep/Jobs.h"
 
 std::string WriteSweepPlot(const TSweepPlot& plot);
 

@@ -3,6 +3,7 @@
 The tool says   zandor-sweep: --OPTION 'TEXT': REASON
 the module says KEYWORD=REPR: REASON
 with the hints that name the tool's options renamed for Python."""
+import inspect
 import re
 
 import numpy as np
@@ -41,6 +42,8 @@ CASES = [
     ("run", dict(params={"tau": 1}), "params['tau']=1", ValueError, ["--param", "tau=1"]),
     ("run", dict(params={"k": "x"}), "params['k']='x'", TypeError, ["--param", "k=x"]),
     ("spikes", dict(dt=0), "dt=0", ValueError, ["--dt", "0"]),
+    ("run", dict(baseline=20000), "baseline=20000", ValueError, ["--baseline", "20000"]),
+    ("spikes", dict(baseline="x"), "baseline='x'", TypeError, ["--baseline", "x"]),
     ("spikes", dict(dt=1.5), "dt=1.5", ValueError, ["--dt", "1.5"]),
     ("spikes", dict(dt=-0.1), "dt=-0.1", ValueError, ["--dt", "-0.1"]),
     ("spikes", dict(dt=1e-50), "dt=1e-50", ValueError, ["--dt", "1e-50"]),
@@ -224,6 +227,17 @@ def test_a_pattern_grid_takes_no_cell_run_keyword(zandor, kwargs, args):
     with pytest.raises(ValueError) as raised:
         zandor.grid({"a": (0.01, 0.02, 0.01)}, pattern="A", **kwargs)
     assert str(raised.value) == "pattern='A': a pattern runs its own stimulus; not with cell, current, window or sweeps"
+
+
+def test_baseline_is_keyword_only_and_not_for_a_pattern(zandor):
+    for name in ("run", "spikes", "fi", "grid"):
+        parameter = inspect.signature(getattr(zandor, name)).parameters["baseline"]
+        assert parameter.kind is inspect.Parameter.KEYWORD_ONLY, name
+    with pytest.raises(TypeError):
+        zandor.run("RS", 70.0, (1, 1000), 1, 1.0, None, -60.0)
+    with pytest.raises(ValueError) as raised:
+        zandor.grid({"a": (0.01, 0.02, 0.01)}, pattern="A", baseline=-60.0)
+    assert str(raised.value) == "baseline=-60.0: a pattern runs its own stimulus; not with baseline"
 
 
 def test_a_run_too_large_for_memory_raises_memory_error(zandor):

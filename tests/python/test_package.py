@@ -13,7 +13,7 @@ def compiled_keywords(function):
 
 def test_every_keyword_of_the_compiled_calls_is_in_the_signature(zandor):
     defaults = zandor._zandor.defaults()
-    assert set(defaults) == {"cell", "current", "window", "sweeps", "dt"}
+    assert set(defaults) == {"cell", "current", "window", "sweeps", "dt", "baseline"}
     for name in zandor.__all__:
         signature = inspect.signature(getattr(zandor, name))
         assert list(signature.parameters) == compiled_keywords(getattr(zandor._zandor, name)), name
@@ -21,3 +21,18 @@ def test_every_keyword_of_the_compiled_calls_is_in_the_signature(zandor):
             # None where grid() takes the default from elsewhere: the axes or the pattern.
             if keyword in defaults and parameter.default is not None:
                 assert parameter.default == defaults[keyword], (name, keyword)
+
+
+def test_the_defaults_are_the_option_tables(zandor):
+    rows = {o["keyword"]: o for o in zandor.options() if o["keyword"] and o["default"] is not None}
+    defaults = zandor._zandor.defaults()
+    assert set(defaults) == set(rows)
+    read = {
+        "number": float,
+        "whole": int,
+        "window": lambda text: tuple(int(v) for v in text.split(",")),
+        "name": str,
+    }
+    for keyword, row in rows.items():
+        expected = read[row["kind"]](row["default"])
+        assert defaults[keyword] == expected and type(defaults[keyword]) is type(expected), keyword

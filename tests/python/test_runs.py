@@ -8,7 +8,7 @@ import pytest
 from conftest import tool, tool_csv
 
 
-def tool_args(cell="RS", current=None, window=None, sweeps=None, dt=None, params=None):
+def tool_args(cell="RS", current=None, window=None, sweeps=None, dt=None, params=None, baseline=None):
     """The command line that asks the tool for the same run."""
     args = ["--cell", cell]
     if current is not None:
@@ -19,6 +19,8 @@ def tool_args(cell="RS", current=None, window=None, sweeps=None, dt=None, params
         args += ["--sweeps", sweeps]
     if dt is not None:
         args += ["--dt", repr(float(dt))]
+    if baseline is not None:
+        args += ["--baseline", repr(float(baseline))]
     for name, value in (params or {}).items():
         args += ["--param", "%s=%r" % (name, float(value))]
     return args
@@ -47,7 +49,22 @@ OTHER_RUNS = [
     dict(),
     dict(cell="TC", current=-600.0, window=(100, 500), dt=0.5, params={"b": 12.5}),
     dict(cell="FS", current=150.0, dt=0.25, params={"a": 0.21, "vpeak": 30}),
+    dict(cell="TC", current=0.0, window=(500, 1000), baseline=-80.5),
 ]
+
+
+def test_every_option_with_a_keyword_is_a_keyword_of_the_module(zandor):
+    keywords = set()
+    for f in ("run", "spikes", "fi", "grid", "run_pattern"):
+        keywords.update(inspect.signature(getattr(zandor, f)).parameters)
+    for option in zandor.options():
+        keyword = option["keyword"]
+        if keyword is None:
+            continue
+        if keyword.startswith("zandor."):
+            assert callable(getattr(zandor, keyword[len("zandor.") : -len("()")])), keyword
+        else:
+            assert keyword in keywords, keyword
 
 
 @pytest.mark.parametrize("kwargs", RS_RUNS + OTHER_RUNS, ids=repr)
@@ -132,6 +149,8 @@ def test_version_and_docstrings(zandor):
     [
         ("RS", {"current": (0, 400, 25), "d": (50, 150, 12.5)}, dict(window=(100, 900))),
         ("IB", {"a": (0.005, 0.03, 0.0025), "b": (2, 8, 0.75), "c": (-60, -50, 5)}, dict(current=600)),
+        # TC bursts after a hyperpolarising baseline.
+        ("TC", {"current": (-100, 100, 50)}, dict(window=(300, 700), baseline=-60.0)),
     ],
 )
 @pytest.mark.bound(20)

@@ -171,3 +171,21 @@ TEST(SweepCells, ParamsOverrideTheCellWhateverTheOrder)
 }
 
 } // namespace
+
+// Outside the window the current is the baseline: 1 pA unless given, so that
+// the default stays the window's replay.
+TEST(SweepCells, TheBaselineIsTheCurrentOutsideTheWindow)
+{
+    EXPECT_EQ(RunSweep({"--cell", "RS", "--baseline", "1"}).out, RunSweep({}).out);
+    const TToolRun r = RunSweep({"--cell", "RS", "--baseline", "-5", "--window", "100,200", "--current", "30"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 1003u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const auto f = SplitFields(lines[i]);
+        const double clock = std::stod(f[1]);
+        ASSERT_EQ(std::stod(f[2]), clock > 100 && clock < 200 ? 30.0 : -5.0) << lines[i];
+    }
+    ExpectRefused({"--baseline", "20000"}, "--baseline '20000': outside -1000 to 10000 pA");
+    ExpectRefused({"--baseline", "x"}, "--baseline 'x': not a number");
+}

@@ -244,13 +244,13 @@ TEST(SweepOutputs, HelpWinsAndTheLastOfARepeatedOptionCounts)
         bool (*holds)(const TSweepOptions&);
     } cases[] = {
         {{"--atlas", "a.png", "--atlas", "b.svg"},
-         [](const TSweepOptions& o) { return o.Pictures.AtlasFile == "b.svg"; }},
+         [](const TSweepOptions& o) { return o.AtlasFile == "b.svg"; }},
         {{"--dt", "0.5", "--dt", "0.25"}, [](const TSweepOptions& o) { return o.Dt == 0.25f; }},
         {{"--feature", "A", "--feature", "b"},
-         [](const TSweepOptions& o) { return o.Pictures.Pattern->Letter == 'B'; }},
+         [](const TSweepOptions& o) { return o.Pattern->Letter == 'B'; }},
         {{"--fi", "0:10:1", "--fi", "0:2:1"}, [](const TSweepOptions& o) { return o.Fi.Count == 3; }},
         {{"--phase", "a.png", "--phase", "b.pdf"},
-         [](const TSweepOptions& o) { return o.Pictures.PhaseFile == "b.pdf"; }},
+         [](const TSweepOptions& o) { return o.PhaseFile == "b.pdf"; }},
         {{"--fi", "0:9:1", "--shard", "1/2", "--shard", "3/4"}, [](const TSweepOptions& o) { return o.Shard.K == 3; }},
     };
     for (const auto& c : cases) {

@@ -1,9 +1,10 @@
 #pragma once
-// The value checks of a run, shared by the sweep tool and the Python module so
-// that both refuse the same values for the same reason in the same words. A
+// The value checks of a run, behind the option table (request/Options.h), so
+// that the tool and the module refuse the same values for the same reason. A
 // check returns an empty string when the value is good, else the reason; the
-// caller puts what the user wrote in front of it: the tool "--sweeps '0'", the
-// module "sweeps=0".
+// front end puts what the user wrote in front of it: the tool "--sweeps '0'",
+// the module "sweeps=0". A reason may name fields as {name} (request/Error.h).
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "sim/Grid.h"
 #include "sim/Patterns.h"
 #include "sim/RunSettings.h"
+#include "request/Error.h"
+
+namespace zandor {
 
 inline constexpr int MaxSweeps = 1000;
 inline constexpr int MaxJobs = 1024;
@@ -19,6 +23,18 @@ inline constexpr long MaxFiCurrents = 1000000;
 // ms the sweep clock stops advancing, and long before that a run outlasts
 // anyone waiting for it.
 inline constexpr double MaxRunCycles = 1e11;
+
+// A whole number as text, all of it.
+template <typename N>
+std::errc ParseWhole(std::string_view text, N& value)
+{
+    if (text.empty())
+        return std::errc::invalid_argument;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && ptr != text.data() + text.size())
+        return std::errc::invalid_argument;
+    return ec;
+}
 
 // Why a number given as text is not a finite decimal number, or empty.
 std::string ParseNumber(std::string_view text, double& value);
@@ -54,11 +70,6 @@ std::string CheckParam(std::string_view name, double value, TCellParams& params,
 std::string CheckFiRange(double from, double to, double step, TFiCurrents& fi);
 std::string CheckFiCount(long long count);
 
-// How a message names a value the user gave: the tool's option ("--dt 1")
-// or the module's keyword ("dt=1").
-enum class TArgStyle { Option, Keyword };
-std::string ArgName(TArgStyle style, std::string_view name);
-
 // One axis of a grid, NAME from FROM to TO by STEP, after the axes before
 // it; into axis.
 std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGrid& grid,
@@ -67,16 +78,15 @@ std::string CheckGridAxis(std::string_view name, double from, double to, double 
 // the current's range, a parameter's, and the grid's size so far in points.
 // currentGiven and params are what else sets the same values.
 std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std::vector<std::string>& params,
-                            long long& points, TArgStyle style);
+                            long long& points);
 
-// One line that says where a run broke down and what to try instead, without
-// the program's name.
-std::string NonFiniteReason(const std::string& who, double dt, const std::string& where, double t, int sweep,
-                            TArgStyle style);
-inline std::string NonFiniteReason(const TRunSettings& run, const std::string& where, double t, int sweep,
-                                   TArgStyle style)
+// Where a run broke down and what to try instead: a smaller dt.
+TError NonFinite(const std::string& who, double dt, const std::string& where, double t, int sweep);
+inline TError NonFinite(const TRunSettings& run, const std::string& where, double t, int sweep)
 {
-    return NonFiniteReason(run.Cell->Name, run.Dt, where, t, sweep, style);
+    return NonFinite(run.Cell->Name, run.Dt, where, t, sweep);
 }
 // The same for a pattern's run at step tau.
-std::string PatternNonFiniteReason(const TPattern& p, double t, double tau, TArgStyle style);
+TError PatternNonFinite(const TPattern& p, double t, double tau);
+
+} // namespace zandor

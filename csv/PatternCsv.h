@@ -1,13 +1,14 @@
 #pragma once
 // A pattern's run as CSV: one row per step (t_ms,I,v,u) or per spike (t_ms).
 // Exit codes as the tool's: 0 done, 1 write error, 3 the state became not
-// finite (the rows before it are valid); the message is one line.
+// finite (the rows before it are valid); error says why, as data.
 #include <string>
 #include <vector>
 
-#include "sim/CsvWriter.h"
+#include "csv/CsvWriter.h"
+#include "request/Error.h"
 #include "sim/Patterns.h"
 
 // After the header when asked; with kept, the steps are also left there.
 int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, bool header,
-                    TCsvWriter& w, std::string& message, std::vector<TPatternStep>* kept = nullptr);
+                    TCsvWriter& w, zandor::TError& error, std::vector<TPatternStep>* kept = nullptr);

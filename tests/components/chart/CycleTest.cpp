@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "components/CycleDrawing.h"
 #include "sim/Neuron.h"
 
 namespace {
@@ -14,9 +15,11 @@ struct TOp {
     bool operator==(const TOp&) const = default;
 };
 
-class TRecordingChart : public TSimChart {
+// Draws each cycle as the strip chart does, recording the pen's moves.
+class TRecordingChart : public TSimChart, public TPenChart {
 public:
     std::vector<TOp> ops;
+    void DrawCycle(const TCycleRecord& r, float tau) override { DrawCycleTraces(*this, r, tau); }
     void SetDataColor(TColor c) override { ops.push_back({TOp::Color, 0, 0, c}); }
     void SetLineWidth(int w) override { ops.push_back({TOp::Width, 0, 0, unsigned(w)}); }
     void MoveTo(double x, double y) override { ops.push_back({TOp::Move, x, y}); }

@@ -1,9 +1,9 @@
-#include "sim/PatternCsv.h"
+#include "csv/PatternCsv.h"
 
-#include "sim/RunChecks.h"
+#include "request/Checks.h"
 
 int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, bool header,
-                    TCsvWriter& w, std::string& message, std::vector<TPatternStep>* kept)
+                    TCsvWriter& w, zandor::TError& error, std::vector<TPatternStep>* kept)
 {
     if (header)
         w.Text(spikesOnly ? "t_ms\n" : "t_ms,I,v,u\n");
@@ -26,11 +26,11 @@ int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau,
     });
     if (!finite) {
         w.Flush();
-        message = "zandor-sweep: " + PatternNonFiniteReason(p, failT, tau, TArgStyle::Option);
+        error = zandor::PatternNonFinite(p, failT, tau);
         return 3;
     }
     if (!w.Flush()) {
-        message = "zandor-sweep: " + w.ErrorText();
+        error = zandor::RuleError(w.ErrorText());
         return 1;
     }
     return 0;

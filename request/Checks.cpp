@@ -1,20 +1,16 @@
-#include "sim/RunChecks.h"
+#include "request/Checks.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "request/Text.h"
+
+namespace zandor {
 
 namespace {
 
 constexpr float CurrentFrom = -1000.0f;
 constexpr float CurrentTo = 10000.0f;
-
-std::string Printf(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 } // namespace
 
@@ -121,7 +117,7 @@ std::string CheckPatternParam(std::string_view name, double value, TPatternParam
 {
     if (std::string why = CheckFinite(value); !why.empty())
         return why;
-    double* field = name == "a" ? &p.a : name == "b" ? &p.b : name == "c" ? &p.c : name == "d" ? &p.d : nullptr;
+    double* field = PatternParamField(p, name);
     if (field == nullptr)
         return "a pattern has the parameters a, b, c and d";
     *field = value;
@@ -168,18 +164,12 @@ std::string CheckFiRange(double from, double to, double step, TFiCurrents& fi)
     return {};
 }
 
-std::string ArgName(TArgStyle style, std::string_view name)
+TError NonFinite(const std::string& who, double dt, const std::string& where, double t, int sweep)
 {
-    return (style == TArgStyle::Option ? "--" : "") + std::string(name);
-}
-
-std::string NonFiniteReason(const std::string& who, double dt, const std::string& where, double t, int sweep,
-                            TArgStyle style)
-{
-    const std::string name = ArgName(style, "dt");
-    return who + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep " + std::to_string(sweep)
-           + ", " + name + (style == TArgStyle::Option ? " " : "=") + Printf("%g", dt) + "); try a smaller " + name
-           + ", such as " + Printf("%g", dt / 4);
+    const std::string step = Printf("%g", dt);
+    return {"dt", step, false,
+            who + where + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (sweep "
+                + std::to_string(sweep) + ", {dt=" + step + "}); try a smaller {dt}, such as " + Printf("%g", dt / 4)};
 }
 
 std::string CheckGridAxis(std::string_view name, double from, double to, double step, const TGrid& grid,
@@ -208,7 +198,7 @@ std::string CheckGridAxis(std::string_view name, double from, double to, double 
 }
 
 std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std::vector<std::string>& params,
-                            long long& points, TArgStyle style)
+                            long long& points)
 {
     const float lo = float(axis.From), hi = float(axis.Value(axis.Count - 1));
     // Every axis counts, the current's too: the limit bounds the whole grid.
@@ -220,7 +210,7 @@ std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std:
             if (std::string why = CheckCurrent(value); !why.empty())
                 return why;
         if (currentGiven)
-            return ArgName(style, "current") + " and a current axis both set the current";
+            return "{current} and a current axis both set the current";
         return {};
     }
     if (!std::isfinite(lo) || !std::isfinite(hi))
@@ -229,15 +219,16 @@ std::string CheckGridValues(const TGridAxis& axis, bool currentGiven, const std:
         return "C must be above 0";
     for (const std::string& param : params)
         if (param == axis.Name)
-            return style == TArgStyle::Option ? "--param and --grid both set " + axis.Name
-                                              : "params and axes both set " + axis.Name;
+            return "{param} and {grid} both set " + axis.Name;
     return {};
 }
 
-std::string PatternNonFiniteReason(const TPattern& p, double t, double tau, TArgStyle style)
+TError PatternNonFinite(const TPattern& p, double t, double tau)
 {
-    const std::string dt = ArgName(style, "dt");
-    return std::string(p.Name) + ": the state is not finite at t = " + Printf("%.9g", t) + " ms (" + dt
-           + (style == TArgStyle::Option ? " " : "=") + Printf("%g", tau) + "); try a smaller " + dt + ", such as "
-           + Printf("%g", tau / 4);
+    const std::string step = Printf("%g", tau);
+    return {"dt", step, false,
+            std::string(p.Name) + ": the state is not finite at t = " + Printf("%.9g", t) + " ms ({dt=" + step
+                + "}); try a smaller {dt}, such as " + Printf("%g", tau / 4)};
 }
+
+} // namespace zandor

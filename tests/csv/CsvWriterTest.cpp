@@ -7,7 +7,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "sim/CsvWriter.h"
+#include "csv/CsvWriter.h"
 
 namespace {
 

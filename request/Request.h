@@ -1,0 +1,61 @@
+#pragma once
+// A request: the job and every value it runs with, built from fields given
+// as text (the tool's options as typed, the module's arguments as exact
+// text), each read by its kind from the option table and checked, then the
+// rules between fields checked once, in Finish. Errors come back as data.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "request/Error.h"
+#include "request/Options.h"
+#include "sim/Cells.h"
+#include "sim/Grid.h"
+#include "sim/Patterns.h"
+#include "sim/RunSettings.h"
+
+namespace zandor {
+
+struct TRequest : TRunSettings {
+    TJob Job = TJob::Rows;
+    bool SpikeRows = false; // one row per spike, of a cell's run or a pattern's
+    TFiCurrents Fi;
+    TGrid Grid;
+    TShard Shard;
+    bool NoHeader = false;
+    int Jobs = 0; // 0: one per core
+    std::string PlotFile, AtlasFile, PhaseFile;
+    const TPattern* Pattern = nullptr;   // --feature
+    TPatternParams PatternParams{};      // the pattern's, with the parameters applied
+    double Tau = 0;                      // the step as given; 0: the pattern's own
+    std::vector<const TCellType*> Cells; // every cell given, in order
+    std::vector<TCellParams> CellParams; // each with the parameters applied
+
+    // What was given, for the rules between fields.
+    struct {
+        bool Help = false, Version = false, ListCells = false, ListFeatures = false;
+        bool Extended = false; // a field beyond the window's replay
+        bool Shard = false, Spikes = false, Cell = false;
+        int Fields = 0;
+        TJob Output = TJob::Rows; // the last of --spikes, --fi, --grid
+        std::string Current, Dt;
+        std::vector<std::string> Params, Axes;
+    } Given;
+
+    // The step a pattern runs at.
+    double PatternTau() const { return Tau > 0 ? Tau : Pattern->Tau; }
+    // Any picture is asked for.
+    bool Draws() const { return !PlotFile.empty() || !AtlasFile.empty() || !PhaseFile.empty(); }
+};
+
+// One field: its text read by the row's kind, then stored.
+TError SetField(TRequest& request, const TOption& option, std::string_view text);
+// One field by its name in the table.
+TError SetField(TRequest& request, std::string_view name, std::string_view text);
+// Every field given: the rules between them, and the job.
+TError Finish(TRequest& request);
+
+// A picture's file: .png, .svg or .pdf (pngOnly: the strip chart's .png).
+std::string PictureFileWhy(std::string_view file, bool pngOnly);
+
+} // namespace zandor
