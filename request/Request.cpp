@@ -155,13 +155,14 @@ TError GridRules(TRequest& r)
 TError PictureRules(const TRequest& r)
 {
     const bool cellRun =
-        r.Given.Cell || !r.Given.Current.empty() || r.WindowMin != 1 || r.WindowMax != 1000 || r.Sweeps != 1;
+        r.Given.Cell || !r.Given.Current.empty() || r.WindowMin != 1 || r.WindowMax != 1000 || r.Sweeps != 1
+        || r.Baseline != 1;
     if (!r.AtlasFile.empty() && r.Given.Fields > 0)
         return RuleError("{atlas} draws the 20 patterns as they are; it takes no other option");
     if (r.Pattern != nullptr && (cellRun || r.Given.Output == TJob::Fi))
         return RuleError(
             "{feature} runs the pattern's own stimulus; not with {cell}, {current}, {window}, "
-            "{sweeps} or {fi}");
+            "{baseline}, {sweeps} or {fi}");
     if (r.Given.Output == TJob::Fi && !r.PhaseFile.empty())
         return RuleError("{phase} draws one run; it does not go with {fi}");
     return {};

@@ -72,6 +72,7 @@ TEST(SweepPatterns, BadCommandLinesExit2WithOneLine)
         {{"--feature", "A", "--param", "k=1"}, "a pattern has the parameters a, b, c and d"},
         {{"--feature", "A", "--cell", "RS"}, "not with --cell"},
         {{"--feature", "A", "--fi", "0:10:1"}, "not with --cell"},
+        {{"--feature", "A", "--baseline", "5"}, "--window, --baseline, --sweeps"},
         {{"--atlas", "sheet.jpg"}, "--atlas 'sheet.jpg': the file name must end in .png, .svg or .pdf"},
         {{"--atlas", "sheet.png", "--dt", "0.1"}, "--atlas draws the 20 patterns as they are"},
         {{"--phase", "p.gif"}, "--phase 'p.gif': the file name must end in"},
