@@ -115,6 +115,7 @@ int main(int argc, char** argv)
     TDisplayHold checkedDisplay;
     const std::string noDisplay = MissingDisplayMessage(&checkedDisplay);
     if (!noDisplay.empty()) {
+        fontConfig.Discard();
         std::fprintf(stderr, "%s\n", noDisplay.c_str());
         return 1;
     }

@@ -19,3 +19,9 @@ void TFontConfigPreload::Join()
     if (FThread.joinable())
         FThread.join();
 }
+
+void TFontConfigPreload::Discard()
+{
+    Join();
+    FcFini();
+}

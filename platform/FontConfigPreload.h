@@ -14,6 +14,9 @@ public:
     TFontConfigPreload& operator=(const TFontConfigPreload&) = delete;
 
     void Join();
+    // Joins and frees the configuration: for a program that ends before the
+    // toolkit, which would otherwise have taken it over, has started.
+    void Discard();
 
 private:
     std::thread FThread;
