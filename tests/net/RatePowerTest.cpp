@@ -1,4 +1,4 @@
-// The numbers under the network's picture: the spectrum of the population
+// The numbers under the network's picture: the power of the population
 // rate, and the raster's switch from dots to a density grid.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::vector<double> Sine(std::size_t ms, double hz, double amplitude, double off
     return x;
 }
 
-TEST(NetSpectrum, FftIsTheDirectTransform)
+TEST(NetRatePower, FftIsTheDirectTransform)
 {
     std::mt19937 random(7);
     std::normal_distribution<double> normal;
@@ -39,7 +39,7 @@ TEST(NetSpectrum, FftIsTheDirectTransform)
 
 // A sine's spectrum peaks at its frequency, and its power (the area under
 // the density) is its variance, A^2 / 2, whatever the run's length.
-TEST(NetSpectrum, SinePeaksAtItsFrequencyWithItsVariance)
+TEST(NetRatePower, SinePeaksAtItsFrequencyWithItsVariance)
 {
     struct TCase {
         std::size_t Ms;
@@ -56,7 +56,7 @@ TEST(NetSpectrum, SinePeaksAtItsFrequencyWithItsVariance)
     }
 }
 
-TEST(NetSpectrum, BandsTakeTheirRhythmsPower)
+TEST(NetRatePower, BandsTakeTheirRhythmsPower)
 {
     std::vector<double> rate = Sine(2000, 10, 2);
     const std::vector<double> gamma = Sine(2000, 45, 1, 0);
@@ -69,7 +69,7 @@ TEST(NetSpectrum, BandsTakeTheirRhythmsPower)
     EXPECT_NEAR(s.PeakHz(net::GammaBand), 45, s.BinHz / 2);
 }
 
-TEST(NetSpectrum, SteadyRateHasNoPower)
+TEST(NetRatePower, SteadyRateHasNoPower)
 {
     for (std::size_t ms : {1u, 3u, 1000u, 2500u}) {
         const net::TSpectrum s = net::RateSpectrum(std::vector<double>(ms, 4.0));
