@@ -3,7 +3,7 @@
 #include "request/Checks.h"
 
 int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, bool header,
-                    TCsvWriter& w, zandor::TError& error, std::vector<TPatternStep>* kept)
+                    TCsvWriter& w, zandor::TError& error)
 {
     if (header)
         w.Text(spikesOnly ? "t_ms\n" : "t_ms,I,v,u\n");
@@ -20,8 +20,6 @@ int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau,
             w.G9(s.T).Char(',').Shortest(s.I).Char(',').Shortest(s.V).Char(',').Shortest(s.U).Char('\n');
         else if (s.Spike)
             w.G9(s.T).Char('\n');
-        if (kept != nullptr)
-            kept->push_back(s);
         return w.EndRow();
     });
     if (!finite) {

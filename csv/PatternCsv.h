@@ -9,6 +9,6 @@
 #include "request/Error.h"
 #include "sim/Patterns.h"
 
-// After the header when asked; with kept, the steps are also left there.
+// After the header when asked.
 int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, bool header,
-                    TCsvWriter& w, zandor::TError& error, std::vector<TPatternStep>* kept = nullptr);
+                    TCsvWriter& w, zandor::TError& error);
