@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <barrier>
 #include <memory>
+#include <numeric>
+#include <stdexcept>
 #include <thread>
 
 #include "net/Rng.h"
@@ -23,11 +25,21 @@ namespace {
 
 // The two hot loops, also built for AVX2: the same operations in the same
 // order (no contraction), so the same values on any machine.
-__attribute__((target_clones("avx2", "default"))) void AddRow(double* __restrict in, const float* __restrict weight,
-                                                              std::uint64_t count)
+template <class Weight>
+inline void AddRowLoop(double* __restrict in, const Weight* __restrict weight, std::uint64_t count)
 {
     for (std::uint64_t k = 0; k < count; ++k)
         in[k] += double(weight[k]);
+}
+
+__attribute__((target_clones("avx2", "default"))) void AddRow(double* in, const float* weight, std::uint64_t count)
+{
+    AddRowLoop(in, weight, count);
+}
+
+__attribute__((target_clones("avx2", "default"))) void AddRow(double* in, const double* weight, std::uint64_t count)
+{
+    AddRowLoop(in, weight, count);
 }
 
 // The step after the spikes: I, two half-steps of v, then u from the new v.
@@ -63,24 +75,76 @@ __attribute__((target_clones("avx2", "default"))) void UpdateNeurons(std::uint32
         UpdateLoop<false>(lo, hi, a, b, sigma, noise, current, in, v, u);
 }
 
+// The neuron that gets the step's kick, from the whole network.
+std::uint32_t Kicked(std::uint64_t seed, std::uint64_t step, std::uint64_t neurons)
+{
+    const TDraw w = Draw(seed, rsKick, std::uint32_t(step), std::uint32_t(step >> 32));
+    return Below(std::uint32_t(neurons), w[0], w[1]);
+}
+
 class TRun {
 public:
     TRun(const TNetwork& network, const TRunSettings& settings, TStepSink& sink)
-        : Net(network), Set(settings), Sink(sink), N(std::uint32_t(network.Cells.Size())), First(network.First),
-          D(network.Synapses.MaxDelay),
-          Cut(SplitNeurons(N, settings.Jobs)), Jobs(unsigned(Cut.size() - 1)), V(network.Cells.V0), U(network.Cells.U0),
-          Ring(std::size_t(N) * D, 0.0), Local(Jobs), RecV(settings.Record.size()), RecU(settings.Record.size()),
-          Sync(std::ptrdiff_t(Jobs), TMerge{this})
-    {}
+        : Net(network), Set(settings), Rule(settings.Plasticity), Sink(sink), N(std::uint32_t(network.Cells.Size())),
+          First(network.First), Total(network.Neurons()), D(network.Synapses.MaxDelay),
+          Cut(SplitNeurons(N, settings.Jobs)), Jobs(unsigned(Cut.size() - 1)), Plastic(settings.Plasticity.On),
+          Begin(settings.State ? settings.State->Step : 0), In(N, 0.0), Recent(D), Local(Jobs),
+          RecV(settings.Record.size()), RecU(settings.Record.size()), Sync(std::ptrdiff_t(Jobs), TMerge{this})
+    {
+        Done = Begin;
+        for (unsigned j = 0; j <= Jobs; ++j)
+            WholeCut.push_back(std::uint64_t(Total * j / Jobs));
+        if (Plastic)
+            IndexPlastic();
+        const TState* from = settings.State;
+        if (!from || from->Empty()) {
+            V = Net.Cells.V0;
+            U = Net.Cells.U0;
+            if (Plastic) {
+                Weight.assign(Net.Synapses.Weight.begin(), Net.Synapses.Weight.end());
+                Change.assign(Weight.size(), 0.0);
+                Depression.assign(N, 0.0);
+                Potentiation.assign(std::size_t(Total) * (D + 1), 0.0);
+            }
+            return;
+        }
+        if (from->V.size() != N || from->U.size() != N || from->Recent.size() != D - 1
+            || (Plastic
+                && (from->Weight.size() != Net.Synapses.Size() || from->Change.size() != Net.Synapses.Size()
+                    || from->Depression.size() != N || from->Potentiation.size() != std::size_t(Total) * D)))
+            throw std::invalid_argument("the run's state does not fit the network");
+        V = from->V;
+        U = from->U;
+        for (std::uint32_t k = 1; k < D; ++k)
+            if (Begin >= k)
+                Recent[(Begin - k) % D] = from->Recent[D - 1 - k];
+        if (Plastic) {
+            Weight = from->Weight;
+            Change = from->Change;
+            Depression = from->Depression;
+            Potentiation.assign(std::size_t(Total) * (D + 1), 0.0);
+            for (std::uint32_t k = 1; k <= D; ++k)
+                if (Begin >= k)
+                    std::copy_n(from->Potentiation.begin() + std::ptrdiff_t(std::size_t(D - k) * Total), Total,
+                                Potentiation.begin() + std::ptrdiff_t(Row(Begin - k)));
+        }
+    }
 
     std::uint64_t Run()
     {
-        std::vector<std::jthread> workers;
-        for (unsigned j = 1; j < Jobs; ++j)
-            workers.emplace_back([this, j] { Work(j); });
-        Work(0);
-        workers.clear();
-        return Done;
+        {
+            std::vector<std::jthread> workers;
+            for (unsigned j = 1; j < Jobs; ++j)
+                workers.emplace_back([this, j] { Work(j); });
+            Work(0);
+        }
+        if (!Stop)
+            End = Set.Steps > Begin ? Set.Steps : Begin;
+        if (Plastic && End > Reported && End > Begin && End % Rule.Every == 0)
+            Sink.Updated(End, Weight);
+        if (Set.State)
+            Keep(*Set.State);
+        return Stop ? Done : End;
     }
 
 private:
@@ -89,10 +153,16 @@ private:
         void operator()() noexcept { Self->Merge(); }
     };
 
+    std::size_t Row(std::uint64_t step) const { return std::size_t(step % (D + 1)) * Total; }
+
     // Once per step, all threads waiting: the step's spikes in neuron order
     // (the ranges are in order), handed to the sink.
     void Merge() noexcept
     {
+        if (Plastic && Step > Begin && Step % Rule.Every == 0) {
+            Sink.Updated(Step, Weight);
+            Reported = Step;
+        }
         Spikes.clear();
         for (const auto& l : Local)
             Spikes.insert(Spikes.end(), l.begin(), l.end());
@@ -101,31 +171,152 @@ private:
         if (Set.Exchange) {
             if (!Set.Exchange->Exchange(Step, Spikes, RecV, RecU, Asked)) {
                 Stop = true;
+                End = Step;
                 return;
             }
             Whole = Set.Exchange->Spikes();
             v = Set.Exchange->V();
             u = Set.Exchange->U();
         }
-        if (Sink.Step(Step, Whole, v, u))
+        if (Sink.Step(Step, Whole, v, u)) {
             Done = Step + 1;
-        else if (Set.Exchange)
+        } else if (Set.Exchange) {
             Asked = true; // the others hear it at the next exchange
-        else
+        } else {
             Stop = true;
+            End = Step;
+            return;
+        }
+        Recent[Step % D].assign(Whole.begin(), Whole.end());
+    }
+
+    // The plastic synapses of each held neuron, with their source and delay.
+    void IndexPlastic()
+    {
+        const TSynapses& s = Net.Synapses;
+        InStart.assign(std::size_t(N) + 1, 0);
+        auto each = [&](auto&& f) {
+            for (std::uint64_t pre = 0; pre < Total; ++pre)
+                for (std::uint32_t d = 1; d <= D; ++d) {
+                    const std::uint64_t g = pre * D + d - 1;
+                    for (std::uint64_t k = s.GroupStart[g]; k < s.GroupStart[g + 1]; ++k)
+                        if (s.Plastic.empty() ? pre < Net.Excitatory : s.Plastic[k] != 0)
+                            f(k, std::uint32_t(pre), d);
+                }
+        };
+        each([&](std::uint64_t k, std::uint32_t, std::uint32_t) { ++InStart[s.Target[k] + 1]; });
+        std::partial_sum(InStart.begin(), InStart.end(), InStart.begin());
+        InSynapse.resize(InStart.back());
+        InSource.resize(InStart.back());
+        InDelay.resize(InStart.back());
+        std::vector<std::uint64_t> next(InStart.begin(), InStart.end() - 1);
+        each([&](std::uint64_t k, std::uint32_t pre, std::uint32_t d) {
+            const std::uint64_t at = next[s.Target[k]]++;
+            InSynapse[at] = k;
+            InSource[at] = pre;
+            InDelay[at] = d;
+        });
+    }
+
+    // Neuron i (held) fired at step t: each plastic synapse into it gains its
+    // source's potentiation trace as it was when a spike now arriving left.
+    void Potentiate(std::uint32_t i, std::uint64_t t)
+    {
+        for (std::uint64_t at = InStart[i]; at < InStart[i + 1]; ++at)
+            if (t >= InDelay[at])
+                Change[InSynapse[at]] += Potentiation[Row(t - InDelay[at]) + InSource[at]];
+    }
+
+    // Every ms both traces decay; a spike sets them. Each thread keeps its
+    // slice of the whole network's potentiation trace, read by every part.
+    void Traces(unsigned job, std::uint64_t t)
+    {
+        const std::uint64_t lo = WholeCut[job], hi = WholeCut[job + 1];
+        double* now = Potentiation.data() + Row(t);
+        const double* before = Potentiation.data() + Row(t + D); // t - 1
+        if (t == 0)
+            std::fill(now + lo, now + hi, 0.0);
+        else
+            for (std::uint64_t i = lo; i < hi; ++i)
+                now[i] = Rule.TraceDecay * before[i];
+        for (auto p = std::lower_bound(Whole.begin(), Whole.end(), lo); p != Whole.end() && *p < hi; ++p)
+            now[*p] = Rule.Potentiation;
+    }
+
+    void Deliver(std::uint32_t lo, std::uint32_t hi, std::uint64_t t)
+    {
+        const TSynapses& s = Net.Synapses;
+        // A spike at step tf arrives at step tf + delay - 1: the oldest first,
+        // so each input sums in the order the spikes were made.
+        for (std::uint32_t d = D; d >= 1; --d) {
+            if (t + 1 < d)
+                continue;
+            for (const std::uint32_t pre : Recent[(t + 1 - d) % D]) {
+                const std::uint64_t g = std::uint64_t(pre) * D + d - 1;
+                std::uint64_t b = s.GroupStart[g], e = s.GroupStart[g + 1];
+                if (b == e)
+                    continue;
+                if (Jobs > 1) {
+                    const std::uint32_t* first = s.Target.data();
+                    b = std::lower_bound(first + b, first + e, lo) - first;
+                    e = std::lower_bound(first + b, first + e, hi) - first;
+                    if (b == e)
+                        continue;
+                }
+                const std::uint32_t* target = s.Target.data() + b;
+                const std::uint64_t count = e - b;
+                const bool row = target[count - 1] - target[0] == count - 1;
+                if (!Plastic) {
+                    const float* weight = s.Weight.data() + b;
+                    if (row) // consecutive targets (all-to-all): a plain vector add
+                        AddRow(In.data() + target[0], weight, count);
+                    else
+                        for (std::uint64_t k = 0; k < count; ++k)
+                            In[target[k]] += double(weight[k]);
+                    continue;
+                }
+                const double* weight = Weight.data() + b;
+                if (row)
+                    AddRow(In.data() + target[0], weight, count);
+                else
+                    for (std::uint64_t k = 0; k < count; ++k)
+                        In[target[k]] += weight[k];
+                // Each plastic synapse a spike reaches loses its target's depression trace.
+                double* change = Change.data() + b;
+                if (s.Plastic.empty()) {
+                    if (pre < Net.Excitatory)
+                        for (std::uint64_t k = 0; k < count; ++k)
+                            change[k] -= Depression[target[k]];
+                } else {
+                    const std::uint8_t* plastic = s.Plastic.data() + b;
+                    for (std::uint64_t k = 0; k < count; ++k)
+                        if (plastic[k])
+                            change[k] -= Depression[target[k]];
+                }
+            }
+        }
+    }
+
+    // The periodic update of the held neurons' plastic synapses.
+    void UpdateWeights(std::uint32_t lo, std::uint32_t hi)
+    {
+        for (std::uint64_t at = InStart[lo]; at < InStart[hi]; ++at) {
+            const std::uint64_t k = InSynapse[at];
+            Weight[k] = std::clamp(Weight[k] + (Rule.Drift + Change[k]), 0.0, Rule.MaxWeight);
+            Change[k] *= Rule.AccumulatorDecay;
+        }
     }
 
     void Work(unsigned job)
     {
         const std::uint32_t lo = Cut[job], hi = Cut[job + 1];
         const TCells& c = Net.Cells;
-        const TSynapses& s = Net.Synapses;
         std::vector<double> noise(Net.Noisy ? (hi - lo + 3) / 4 * 4 : 0);
         std::vector<std::size_t> mine; // recorded neurons in this range
         for (std::size_t r = 0; r < Set.Record.size(); ++r)
             if (Set.Record[r] >= lo && Set.Record[r] < hi)
                 mine.push_back(r);
-        for (std::uint64_t t = 0; t < Set.Steps; ++t) {
+        for (std::uint64_t t = Begin; t < Set.Steps; ++t) {
             if (job == 0)
                 Step = t;
             for (std::size_t r : mine) {
@@ -135,63 +326,91 @@ private:
             auto& fired = Local[job];
             fired.clear();
             for (std::uint32_t i = lo; i < hi; ++i)
-                if (V[i] >= 30) {
+                if (V[i] >= 30)
                     fired.push_back(First + i);
-                    V[i] = c.C[i];
-                    U[i] += c.D[i];
-                }
             Sync.arrive_and_wait();
             if (Stop)
-                return;
+                return; // before the resets: the state is that of the step's start
 
-            // A spike at step t adds to the input of step t + delay - 1.
-            for (const std::uint32_t pre : Whole)
-                for (std::uint32_t d = 1; d <= D; ++d) {
-                    const std::uint64_t g = std::uint64_t(pre) * D + d - 1;
-                    std::uint64_t b = s.GroupStart[g], e = s.GroupStart[g + 1];
-                    if (b == e)
-                        continue;
-                    if (Jobs > 1) {
-                        const std::uint32_t* first = s.Target.data();
-                        b = std::lower_bound(first + b, first + e, lo) - first;
-                        e = std::lower_bound(first + b, first + e, hi) - first;
-                        if (b == e)
-                            continue;
-                    }
-                    double* in = Ring.data() + std::size_t((t + d - 1) % D) * N;
-                    const std::uint32_t* target = s.Target.data() + b;
-                    const float* weight = s.Weight.data() + b;
-                    const std::uint64_t count = e - b;
-                    if (target[count - 1] - target[0] == count - 1) {
-                        // Consecutive targets (all-to-all): a plain vector add.
-                        AddRow(in + target[0], weight, count);
-                    } else {
-                        for (std::uint64_t k = 0; k < count; ++k)
-                            in[target[k]] += double(weight[k]);
-                    }
+            for (const std::uint32_t f : fired) {
+                const std::uint32_t i = f - First;
+                V[i] = c.C[i];
+                U[i] += c.D[i];
+                if (Plastic) {
+                    Depression[i] = Rule.Depression;
+                    Potentiate(i, t);
                 }
-
-            double* in = Ring.data() + std::size_t(t % D) * N;
+            }
+            if (Plastic)
+                Traces(job, t);
+            Deliver(lo, hi, t);
+            if (Net.Kick != 0) {
+                const std::uint64_t k = Kicked(Set.Seed, t, Total);
+                if (k >= First + lo && k < First + hi)
+                    In[k - First] += Net.Kick;
+            }
             if (Net.Noisy)
                 NormalQuads(Set.Seed, t, (First + lo) / 4, (hi - lo + 3) / 4, noise.data());
             UpdateNeurons(lo, hi, c.A.data(), c.B.data(), Net.Noisy ? c.Sigma.data() : nullptr, noise.data(),
-                          c.Current.data(), in, V.data(), U.data());
+                          c.Current.data(), In.data(), V.data(), U.data());
+            if (Plastic) {
+                for (std::uint32_t i = lo; i < hi; ++i)
+                    Depression[i] *= Rule.TraceDecay;
+                if ((t + 1) % Rule.Every == 0)
+                    UpdateWeights(lo, hi);
+            }
         }
+    }
+
+    // The state between steps End - 1 and End.
+    void Keep(TState& to) const
+    {
+        to.Step = End;
+        to.V = V;
+        to.U = U;
+        to.Recent.assign(D - 1, {});
+        for (std::uint32_t k = 1; k < D; ++k)
+            if (End >= k)
+                to.Recent[D - 1 - k] = Recent[(End - k) % D];
+        to.Weight.clear();
+        to.Change.clear();
+        to.Depression.clear();
+        to.Potentiation.clear();
+        if (!Plastic)
+            return;
+        to.Weight = Weight;
+        to.Change = Change;
+        to.Depression = Depression;
+        to.Potentiation.assign(std::size_t(Total) * D, 0.0);
+        for (std::uint32_t k = 1; k <= D; ++k)
+            if (End >= k)
+                std::copy_n(Potentiation.begin() + std::ptrdiff_t(Row(End - k)), Total,
+                            to.Potentiation.begin() + std::ptrdiff_t(std::size_t(D - k) * Total));
     }
 
     const TNetwork& Net;
     const TRunSettings& Set;
+    const TPlasticity Rule;
     TStepSink& Sink;
-    const std::uint32_t N, First, D;
+    const std::uint32_t N, First;
+    const std::uint64_t Total;
+    const std::uint32_t D;
     const std::vector<std::uint32_t> Cut;
     const unsigned Jobs;
-    std::vector<double> V, U, Ring;
+    const bool Plastic;
+    const std::uint64_t Begin;
+    std::vector<std::uint64_t> WholeCut;
+    std::vector<double> V, U, In;
+    std::vector<std::vector<std::uint32_t>> Recent; // step s's spikes at s % D
+    std::vector<double> Weight, Change, Depression, Potentiation;
+    std::vector<std::uint64_t> InStart, InSynapse;
+    std::vector<std::uint32_t> InSource, InDelay;
     std::vector<std::vector<std::uint32_t>> Local;
     std::vector<std::uint32_t> Spikes;
     std::span<const std::uint32_t> Whole; // the step's spikes of every part
     bool Asked = false;
     std::vector<double> RecV, RecU;
-    std::uint64_t Step = 0, Done = 0;
+    std::uint64_t Step = 0, Done = 0, End = 0, Reported = 0;
     bool Stop = false;
     std::barrier<TMerge> Sync;
 };

@@ -10,17 +10,37 @@
 #include <vector>
 
 #include "net/Network.h"
+#include "net/Plasticity.h"
 
 namespace net {
 
 class TSpikeExchange;
 
+// Everything a run carries from one step to the next, taken between two
+// steps: a run started from it goes on as if it had never stopped. The noise
+// and the kicks are drawn from the step's number, so they need nothing here.
+struct TState {
+    std::uint64_t Step = 0; // the next step; 0 with V empty: the network's start
+    std::vector<double> V, U;
+    // The spikes of the last MaxDelay - 1 steps, oldest first, still arriving.
+    std::vector<std::vector<std::uint32_t>> Recent;
+    // Where the rule is on: every synapse's weight and accumulated change (in
+    // the order of TSynapses), each held neuron's depression trace, and every
+    // neuron's potentiation trace over the last MaxDelay + 1 steps, oldest first.
+    std::vector<double> Weight, Change, Depression, Potentiation;
+    bool Empty() const { return V.empty() && Step == 0; }
+};
+
 struct TRunSettings {
     std::uint64_t Seed = 1;
-    std::uint64_t Steps = 1000; // of 1 ms
+    std::uint64_t Steps = 1000; // the step the run ends before, counted from the network's start
     unsigned Jobs = 1;
     std::vector<std::uint32_t> Record; // neurons whose v and u are reported, counted from the part's first
     TSpikeExchange* Exchange = nullptr; // a part of a network: meets the other parts every step
+    TPlasticity Plasticity;
+    // In: where to start (empty: the network's start). Out: where the run
+    // stopped, to go on from.
+    TState* State = nullptr;
 };
 
 // Where the parts of one network meet, once per step, every part the same
@@ -46,11 +66,21 @@ public:
     // recorded neurons at that moment (before the reset). False stops the run.
     virtual bool Step(std::uint64_t step, std::span<const std::uint32_t> spikes, std::span<const double> v,
                       std::span<const double> u) = 0;
+    // Where the rule is on: the weights of this part's synapses (in the order
+    // of TSynapses) right after the update that ends at step (a multiple of
+    // the rule's period), before that step's spikes.
+    virtual void Updated(std::uint64_t step, std::span<const double> weights)
+    {
+        (void)step;
+        (void)weights;
+    }
 };
 
-// Runs the network from its start state; returns the steps done (fewer when
-// the sink said stop). A part of a network needs settings.Exchange; its sink
-// sees the whole step, and a sink that says stop stops every part a step later.
+// Runs the network from settings.State (or its start) up to settings.Steps;
+// returns the step it stopped before (earlier when the sink said stop: the
+// step whose spikes it refused is not done). A part of a network needs
+// settings.Exchange; its sink sees the whole step, and a sink that says stop
+// stops every part a step later.
 std::uint64_t Simulate(const TNetwork& network, const TRunSettings& settings, TStepSink& sink);
 
 // The thread ranges: Jobs contiguous slices, cut at multiples of 16 neurons

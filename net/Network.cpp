@@ -37,6 +37,25 @@ std::uint64_t BytesNeeded(std::uint64_t neurons, std::uint64_t synapses, std::ui
     return BytesNeededPart(neurons, neurons, synapses, maxDelay);
 }
 
+std::uint64_t PlasticBytes(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay)
+{
+    using Wide = unsigned __int128;
+    // Per synapse: weight and change (double), the by-target index (synapse,
+    // source, delay); per neuron held: the depression trace and the index's
+    // start; per neuron of the whole: the potentiation trace's last D + 1 ms.
+    const Wide wide = Wide(synapses) * (8 + 8 + 8 + 4 + 4) + Wide(local) * (8 + 8)
+                      + Wide(total) * (Wide(maxDelay) + 1) * 8;
+    return wide > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                            : std::uint64_t(wide);
+}
+
+void PlasticByWeight(TEdges& edges)
+{
+    edges.Plastic.resize(edges.Weight.size());
+    for (std::size_t e = 0; e < edges.Weight.size(); ++e)
+        edges.Plastic[e] = edges.Weight[e] > 0;
+}
+
 std::uint64_t AvailableBytes()
 {
     std::ifstream in("/proc/meminfo");
@@ -126,6 +145,7 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
     RecipeCells(n, lo, local, seed, net.Cells, excitatory);
     Place(net, n, part);
     net.Noisy = true;
+    net.Excitatory = excitatory;
     TSynapses& s = net.Synapses;
     s.MaxDelay = 1;
     s.GroupStart.resize(std::size_t(n) + 1);
@@ -163,6 +183,7 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     RecipeCells(n, lo, local, seed, net.Cells, excitatory);
     Place(net, n, part);
     net.Noisy = true;
+    net.Excitatory = excitatory;
 
     // First the sources of every target (Floyd's sampling of k among the n - 1
     // others: k draws, whatever k), their delays and weights, counted per group.
@@ -285,20 +306,30 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
         if (mine(e))
             ++s.GroupStart[group(e) + 1];
     std::partial_sum(s.GroupStart.begin(), s.GroupStart.end(), s.GroupStart.begin());
-    std::vector<std::pair<std::uint32_t, float>> placed(kept);
+    struct TPlaced {
+        std::uint32_t Target;
+        float Weight;
+        std::uint8_t Plastic;
+    };
+    const bool plastic = !edges.Plastic.empty();
+    std::vector<TPlaced> placed(kept);
     std::vector<std::uint64_t> next(s.GroupStart.begin(), s.GroupStart.end() - 1);
     for (std::size_t e = 0; e < m; ++e)
         if (mine(e))
-            placed[next[group(e)]++] = {std::uint32_t(std::uint64_t(edges.Post[e]) - lo), float(edges.Weight[e])};
+            placed[next[group(e)]++] = {std::uint32_t(std::uint64_t(edges.Post[e]) - lo), float(edges.Weight[e]),
+                                        std::uint8_t(plastic && edges.Plastic[e] ? 1 : 0)};
     // Targets ascending in each group; equal targets keep the file's order.
     for (std::size_t g = 0; g + 1 < s.GroupStart.size(); ++g)
         std::stable_sort(placed.begin() + s.GroupStart[g], placed.begin() + s.GroupStart[g + 1],
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+                         [](const TPlaced& x, const TPlaced& y) { return x.Target < y.Target; });
     s.Target.resize(kept);
     s.Weight.resize(kept);
+    s.Plastic.resize(plastic ? kept : 0);
     for (std::size_t e = 0; e < kept; ++e) {
-        s.Target[e] = placed[e].first;
-        s.Weight[e] = placed[e].second;
+        s.Target[e] = placed[e].Target;
+        s.Weight[e] = placed[e].Weight;
+        if (plastic)
+            s.Plastic[e] = placed[e].Plastic;
     }
     return {};
 }

@@ -19,6 +19,9 @@ struct TSynapses {
     std::vector<std::uint64_t> GroupStart;
     std::vector<std::uint32_t> Target;
     std::vector<float> Weight;
+    // Which synapses learn, where the rule is on; empty: those from the
+    // network's excitatory neurons.
+    std::vector<std::uint8_t> Plastic;
     std::uint64_t Size() const { return Target.size(); }
 };
 
@@ -32,6 +35,12 @@ struct TNetwork {
     std::uint32_t First = 0;
     std::uint64_t Total = 0; // 0: Cells.Size()
     std::uint64_t Neurons() const { return Total ? Total : Cells.Size(); }
+    // Neurons [0, Excitatory) are excitatory: their synapses learn unless
+    // Synapses.Plastic says otherwise.
+    std::uint64_t Excitatory = 0;
+    // Each step one neuron, drawn uniformly from the whole network, gets
+    // this much more input (0: none).
+    double Kick = 0;
 };
 
 // The neurons a part holds: [First, First + Count). Whole(n) is all of them.
@@ -45,6 +54,9 @@ struct TPart {
 struct TEdges {
     std::vector<std::int64_t> Pre, Post, Delay;
     std::vector<double> Weight;
+    // Which edges learn (empty: none, or those of positive weight, see
+    // PlasticByWeight).
+    std::vector<std::uint8_t> Plastic;
     // Where only some were kept, the row of each, from 0; empty: edge e is row e.
     std::vector<std::uint64_t> Row;
 };
@@ -60,6 +72,7 @@ enum TNetErrorCode {
     neDelay,         // Row: below 1 or above MaxDelayLimit
     neWeight,        // Row: not finite
     neInDegree,      // in-degree above neurons - 1
+    neTooFew,        // Row: the least number of neurons the model takes
 };
 
 struct TNetError {
@@ -70,6 +83,10 @@ struct TNetError {
     explicit operator bool() const { return Code != neOk; }
 };
 
+// Edges given without saying which learn: the excitatory ones, those of
+// positive weight.
+void PlasticByWeight(TEdges& edges);
+
 // The ranges and defaults zandor-net and the Python module share.
 constexpr std::uint32_t MaxDelayLimit = 10000;
 constexpr std::uint64_t MaxNeurons = 0xffffffffull;
@@ -77,13 +94,16 @@ constexpr std::uint64_t MaxDuration = 100'000'000'000ull; // ms: three years
 constexpr std::size_t MaxRecorded = 1000;
 constexpr std::uint64_t DefaultNeurons = 1000, DefaultInDegree = 100, DefaultSeed = 1, DefaultDuration = 1000;
 
-// What a run of this size holds at its peak (network, input ring, builder's
+// What a run of this size holds at its peak (network, spike history, builder's
 // scratch), worked out before anything is allocated.
 std::uint64_t BytesNeeded(std::uint64_t neurons, std::uint64_t synapses, std::uint32_t maxDelay);
 // The same for a part of `local` neurons and their `synapses` in a network of
 // `total`: the groups of every source and the step's spike list stay whole.
 std::uint64_t BytesNeededPart(std::uint64_t total, std::uint64_t local, std::uint64_t synapses,
                               std::uint32_t maxDelay);
+// What the plastic synapses' rule adds to a run: each synapse's weight and
+// change, the index of plastic synapses by target, and the traces.
+std::uint64_t PlasticBytes(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay);
 // Memory this machine can give now (MemAvailable), or a large number where unknown.
 std::uint64_t AvailableBytes();
 

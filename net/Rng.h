@@ -14,6 +14,8 @@ enum TStream : std::uint32_t {
     rsSynapse = 2, // (pre, post): a synapse's weight and delay
     rsSources = 3, // (post, draw): the sources of a fixed in-degree
     rsNoise = 5,   // (step, neuron / 4, step >> 32): four neurons' noise of one step
+    rsKick = 6,    // (step, step >> 32): the neuron that gets the step's kick
+    rsTargets = 7, // (pre, draw): the targets of a fixed out-degree
 };
 
 using TDraw = std::array<std::uint32_t, 4>;

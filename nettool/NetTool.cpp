@@ -9,6 +9,9 @@
 #include <csignal>
 
 #include "net/Engine.h"
+#include "net/Spnet.h"
+#include "nettool/Checkpoint.h"
+#include "nettool/Learning.h"
 #include "nettool/Options.h"
 #include "nettool/Output.h"
 #include "nettool/PictureHelper.h"
@@ -46,6 +49,7 @@ std::string NetErrorText(const net::TNetError& e, const TNetOptions& o)
     case net::neDelay: return o.Edges.empty() ? "delay: outside 1 to 10000" : edge + "delay_ms: outside 1 to 10000";
     case net::neWeight: return edge + "weight: not finite in single precision";
     case net::neInDegree: return "--in-degree: above --neurons - 1";
+    case net::neTooFew: return "--neurons: the model needs " + std::to_string(e.Row) + " or more";
     }
     return "bad network";
 }
@@ -55,21 +59,30 @@ std::string NetErrorText(const net::TNetError& e, const TNetOptions& o)
 class TToolSink : public net::TStepSink {
 public:
     TToolSink(TSpikeWriter& writer, std::FILE* err, bool progress, std::uint64_t steps, std::uint64_t neurons,
-              net::TRasterCollector* raster)
-        : Writer(writer), Err(err), Progress(progress), Steps(steps), Neurons(neurons), Raster(raster)
+              net::TRasterCollector* raster, std::uint64_t rasterFrom, TLearning* learning, double checkpointEvery)
+        : Writer(writer), Err(err), Progress(progress), Steps(steps), Neurons(neurons), Raster(raster),
+          RasterFrom(rasterFrom), Learning(learning), CheckpointEvery(checkpointEvery)
     {}
     bool Step(std::uint64_t step, std::span<const std::uint32_t> spikes, std::span<const double> v,
               std::span<const double> u) override
     {
-        Count += spikes.size();
+        // A refused step is not done: nothing of it is kept.
         if (Interrupted)
             return false;
+        if (CheckpointEvery > 0 && (step & 63) == 0
+            && Since(LastCheckpoint) >= CheckpointEvery * 60) {
+            CheckpointDue = true;
+            return false;
+        }
+        Count += spikes.size();
         if (!Writer.Add(step, spikes, v, u)) {
             WriteFailed = true;
             return false;
         }
-        if (Raster)
-            Raster->Add(step, spikes);
+        if (Learning)
+            Learning->Spikes(spikes.size());
+        if (Raster && step >= RasterFrom)
+            Raster->Add(step - RasterFrom, spikes);
         if (Progress && (step & 63) == 0) {
             const auto now = std::chrono::steady_clock::now();
             const double elapsed = std::chrono::duration<double>(now - Start).count();
@@ -84,19 +97,39 @@ public:
         }
         return true;
     }
+    void Updated(std::uint64_t step, std::span<const double> weights) override
+    {
+        if (Learning && !Learning->Updated(step, weights))
+            WriteFailed = true;
+    }
     void EndLine()
     {
         if (Shown)
             std::fputc('\n', Err);
+        Shown = false;
     }
-    bool WriteFailed = false;
+    void CheckpointWritten()
+    {
+        CheckpointDue = false;
+        LastCheckpoint = std::chrono::steady_clock::now();
+    }
+    bool WriteFailed = false, CheckpointDue = false;
+    std::uint64_t Count = 0;
 
 private:
+    static double Since(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     TSpikeWriter& Writer;
     std::FILE* Err;
     bool Progress;
-    std::uint64_t Steps, Neurons, Count = 0;
+    std::uint64_t Steps, Neurons;
     net::TRasterCollector* Raster;
+    std::uint64_t RasterFrom;
+    TLearning* Learning;
+    double CheckpointEvery;
+    std::chrono::steady_clock::time_point LastCheckpoint = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now(), Last = Start;
     bool Shown = false;
 };
@@ -107,6 +140,8 @@ std::string RasterCaption(const TNetOptions& o, const std::string& model, const 
     what += ", " + std::to_string(network.Cells.Size()) + " neurons";
     if (model == "random")
         what += " x " + std::to_string(o.InDegree) + " synapses";
+    if (o.Plastic() && model != "spnet")
+        what += ", learning";
     if (model != "files" || network.Noisy)
         what += ", seed " + std::to_string(o.Seed);
     return what;
@@ -185,7 +220,13 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             std::fprintf(err, "zandor-net: --raster draws from one process; run it without mpirun or srun\n");
         return 2;
     }
-    if (!o.Raster.empty() && !raster.Draw)
+    if (processes > 1 && (o.Plastic() || !o.Checkpoint.empty() || !o.Resume.empty())) {
+        if (speaker)
+            std::fprintf(err, "zandor-net: learning synapses, --checkpoint and --resume run on one process; run it "
+                              "without mpirun or srun\n");
+        return 2;
+    }
+    if ((!o.Raster.empty() && !raster.Draw) || (!o.Weights.empty() && !raster.DrawWeights))
         return ExecNetPictureTool(args, err);
     // A failure on any process: every process learns the first, process 0
     // says it in one line, and all return its status.
@@ -198,7 +239,30 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     };
     const auto started = std::chrono::steady_clock::now();
 
-    std::string model = o.Model, why;
+    // A checkpoint is checked before anything is built: of this version and
+    // this run, and not past its end.
+    TCheckpoint resumed;
+    std::string why;
+    if (!o.Resume.empty()) {
+        const std::string said = "--resume '" + o.Resume + "': ";
+        why = ReadCheckpoint(o.Resume, resumed);
+        if (!why.empty())
+            why = "--resume " + why;
+        else if (resumed.Version != ZANDOR_VERSION)
+            why = said + "written by zandor-net " + resumed.Version + ", this is " ZANDOR_VERSION;
+        else if (resumed.Run != RunIdentity(o))
+            why = said + "written by another run: give the options it was started with";
+        else if (resumed.State.Step >= o.Duration)
+            why = said + "the run is at " + std::to_string(resumed.State.Step) + " ms already; --duration is "
+                  + std::to_string(o.Duration);
+        else if (!o.Raster.empty() && o.RasterFrom < resumed.State.Step)
+            why = "--raster-from " + std::to_string(o.RasterFrom) + ": before the checkpoint's "
+                  + std::to_string(resumed.State.Step) + " ms; the raster needs its whole span";
+    }
+    if (const int status = failed(why, 2); status >= 0)
+        return status;
+
+    std::string model = o.Model;
     net::TCells cells;
     net::TEdges edges;
     std::uint64_t neurons = o.Neurons;
@@ -217,6 +281,8 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             }
         }
         why = e.What;
+        if (o.Stdp && edges.Plastic.empty())
+            net::PlasticByWeight(edges);
         for (std::uint32_t n : o.Of)
             if (why.empty() && n >= cells.Size())
                 why = "--of: neuron " + std::to_string(n) + " is not in " + o.Cells;
@@ -254,13 +320,25 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     // machine's memory is shared by the processes on it.
     net::TNetwork network;
     net::TNetError built;
-    const std::uint64_t available = net::AvailableBytes() / std::uint64_t(cluster->OnThisMachine());
+    std::uint64_t available = net::AvailableBytes() / std::uint64_t(cluster->OnThisMachine());
+    if (o.Plastic()) {
+        // What learning adds comes out of what the network may take.
+        const std::uint64_t synapses = model == "files"     ? edges.Pre.size()
+                                       : model == "random"  ? neurons * o.InDegree
+                                       : model == "spnet"   ? neurons * net::SpnetOutDegree
+                                                            : neurons * neurons;
+        const std::uint32_t maxDelay = model == "spnet" ? net::SpnetMaxDelay : std::uint32_t(o.MaxDelay);
+        const std::uint64_t extra = net::PlasticBytes(neurons, neurons, synapses, maxDelay);
+        available = extra < available ? available - extra : 0;
+    }
     int buildStatus = 2;
     try {
         if (model == "files")
             built = net::BuildFromTables(std::move(cells), edges, network, available, part);
         else if (model == "izh2003")
             built = net::BuildIzh2003(std::uint32_t(neurons), o.Seed, network, available, part);
+        else if (model == "spnet")
+            built = net::BuildSpnet(std::uint32_t(neurons), o.Seed, network, available, part);
         else
             built = net::BuildRandom(std::uint32_t(neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay),
                                      o.Seed, network, available, part);
@@ -274,6 +352,17 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         return status;
     const std::uint64_t synapses = cluster->Sum(network.Synapses.Size());
     const double buildSeconds = Since(started);
+    const std::uint64_t fingerprint = o.Resume.empty() && o.Checkpoint.empty() ? 0 : NetworkFingerprint(network);
+    if (!o.Resume.empty() && resumed.Network != fingerprint) {
+        std::fprintf(err, "zandor-net: --resume '%s': written for another network\n", o.Resume.c_str());
+        return 2;
+    }
+    net::TPlasticityRecord record = resumed.Record;
+    std::unique_ptr<TLearning> learning;
+    if (o.Plastic()) {
+        learning = std::make_unique<TLearning>(network, o.Rule, o.SnapshotEvery * 1000, record);
+        learning->Pending = resumed.Pending;
+    }
 
     std::unique_ptr<TSpikeWriter> writer;
     if (!speaker) {
@@ -304,13 +393,31 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         a.Recorded = o.Of;
         a.RecordV = o.RecordV;
         a.RecordU = o.RecordU;
-        writer = MakeHdf5Writer(o.Out, a);
+        a.PlasticSynapses = learning ? learning->PlasticSynapses() : 0;
+        writer = o.Resume.empty() ? MakeHdf5Writer(o.Out, a) : ResumeHdf5Writer(o.Out, resumed.Partial, a, resumed.Rows);
         if (processes > 1)
             std::snprintf(PartialPath, sizeof PartialPath, "%s", writer->Partial().c_str());
     }
 
+    if (!o.Resume.empty() && !writer->Good()) {
+        std::fprintf(err, "zandor-net: --resume '%s': %s\n", o.Resume.c_str(), writer->Error().c_str());
+        writer->Keep(); // not this run's to drop
+        return 2;
+    }
+    if (learning) {
+        learning->WriteTo(*writer);
+        if (!learning->Start(o.Resume.empty()) || !writer->Good()) {
+            std::fprintf(err, "zandor-net: %s\n", writer->Error().c_str());
+            return 1;
+        }
+    }
+
     net::TRunSettings settings;
     settings.Seed = o.Seed;
+    settings.Plasticity = o.Rule;
+    settings.Plasticity.On = o.Plastic();
+    net::TState state = std::move(resumed.State);
+    settings.State = &state;
     settings.Steps = o.Duration;
     settings.Jobs = o.JobsGiven ? o.Jobs : std::max(1u, o.Jobs / unsigned(cluster->OnThisMachine()));
     for (std::uint32_t n : o.Of)
@@ -321,19 +428,63 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     // --raster runs on one process (refused above otherwise): every spike is here.
     std::unique_ptr<net::TRasterCollector> collector;
     if (!o.Raster.empty())
-        collector = std::make_unique<net::TRasterCollector>(o.Duration, neurons, raster.Cols, raster.Rows);
-    TToolSink sink(*writer, err, speaker && o.Progress && isatty(fileno(err)), o.Duration, neurons, collector.get());
+        collector = std::make_unique<net::TRasterCollector>(o.Duration - o.RasterFrom, neurons, raster.Cols,
+                                                            raster.Rows);
+    TToolSink sink(*writer, err, speaker && o.Progress && isatty(fileno(err)), o.Duration, neurons, collector.get(),
+                   o.RasterFrom, learning.get(), o.CheckpointEvery);
+    // The whole state, the output file's place and the pictures' data, at
+    // the step the run stands before.
+    auto checkpoint = [&]() -> std::string {
+        TCheckpoint c;
+        c.Version = ZANDOR_VERSION;
+        c.Run = RunIdentity(o);
+        c.Network = fingerprint;
+        c.State = state;
+        c.Partial = writer->Partial();
+        if (!writer->Checkpoint(c.Rows))
+            return writer->Error();
+        c.Record = record;
+        c.Pending = learning ? learning->Pending : 0;
+        const auto started = std::chrono::steady_clock::now();
+        const std::string why = WriteCheckpoint(o.Checkpoint, c);
+        if (why.empty() && o.Timing)
+            std::fprintf(err, "zandor-net: checkpoint at %llu ms: %.3f s\n", (unsigned long long)state.Step,
+                         Since(started));
+        return why.empty() ? why : "--checkpoint " + why;
+    };
     const auto running = std::chrono::steady_clock::now();
     const double cpuBefore = ProcessCpu();
-    const std::uint64_t done = net::Simulate(network, settings, sink);
+    std::uint64_t done = 0;
+    int status = 0;
+    why.clear();
+    while (true) {
+        done = net::Simulate(network, settings, sink);
+        if (!sink.CheckpointDue || Interrupted || sink.WriteFailed)
+            break;
+        sink.EndLine();
+        if (why = checkpoint(); !why.empty()) {
+            status = 1;
+            break;
+        }
+        sink.CheckpointWritten();
+    }
     const double runSeconds = Since(running), runCpu = ProcessCpu() - cpuBefore;
     sink.EndLine();
 
-    int status = 0;
-    why.clear();
-    if (Interrupted) {
+    if (!why.empty()) {
+    } else if (Interrupted) {
         why = "interrupted at " + std::to_string(done) + " ms";
         status = 130;
+        if (!o.Checkpoint.empty()) {
+            // Stopped between two steps: the run goes on from here.
+            const std::string failure = checkpoint();
+            if (failure.empty()) {
+                writer->Keep();
+                why += "; go on with --resume " + o.Checkpoint;
+            } else {
+                why += "; " + failure;
+            }
+        }
     } else if (sink.WriteFailed) {
         why = writer->Error();
         status = 1;
@@ -341,6 +492,8 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     status = failed(why, status);
     if (status < 0 && done < o.Duration)
         status = failed(speaker ? "stopped at " + std::to_string(done) + " ms" : "", 1);
+    if (status < 0 && learning && !learning->Finish(state.Step, state.Weight))
+        status = failed(writer->Error(), 1);
     if (status < 0)
         status = failed(writer->Finish() ? "" : writer->Error(), 1);
     if (status >= 0) {
@@ -361,7 +514,17 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                          runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0, work);
     }
     if (collector) {
-        const std::string why = raster.Draw(o.Raster, RasterCaption(o, model, network), *collector);
+        std::string caption = RasterCaption(o, model, network);
+        if (o.RasterFrom)
+            caption += ", from " + std::to_string(o.RasterFrom) + " ms";
+        const std::string why = raster.Draw(o.Raster, caption, *collector);
+        if (!why.empty()) {
+            std::fprintf(err, "%s\n", why.c_str());
+            return 1;
+        }
+    }
+    if (!o.Weights.empty()) {
+        const std::string why = raster.DrawWeights(o.Weights, RasterCaption(o, model, network), record);
         if (!why.empty()) {
             std::fprintf(err, "%s\n", why.c_str());
             return 1;

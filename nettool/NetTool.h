@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Plasticity.h"
 #include "net/Rhythm.h"
 #include "nettool/Cluster.h"
 
@@ -14,6 +15,8 @@
 struct TRasterDrawer {
     std::uint32_t Cols = 0, Rows = 0;
     std::function<std::string(const std::string& file, const std::string& caption, const net::TRasterCollector&)> Draw;
+    std::function<std::string(const std::string& file, const std::string& caption, const net::TPlasticityRecord&)>
+        DrawWeights;
 };
 
 // The whole tool: parses, builds the network, runs it, writes the spikes.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/Network.h"
+#include "net/Plasticity.h"
 
 struct TNetOptions {
     std::string Model = "izh2003";
@@ -27,6 +28,14 @@ struct TNetOptions {
     bool NoHeader = false;
     bool Progress = true;
     bool DryRun = false, Timing = false;
+    // The plastic synapses' rule: on for spnet, or with --stdp.
+    bool Stdp = false, StdpGiven = false;
+    net::TPlasticity Rule;
+    std::uint64_t SnapshotEvery = 0; // s; 0: no snapshots
+    std::string Checkpoint, Resume, Weights;
+    double CheckpointEvery = 0; // minutes; 0: only when interrupted
+    std::uint64_t RasterFrom = 0;
+    bool Plastic() const { return Stdp || Model == "spnet"; }
     bool Help = false, Version = false;
 };
 
@@ -42,3 +51,5 @@ const std::vector<TOptionRow>& NetOptionTable();
 std::string NetHelp();
 // "" when the command line is good, else the one line that says why.
 std::string ParseNetOptions(const std::vector<std::string>& args, TNetOptions& options);
+// What fixes a run's output, written out: a checkpoint's run must match it.
+std::string RunIdentity(const TNetOptions& options);

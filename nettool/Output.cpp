@@ -3,6 +3,7 @@
 #include <hdf5.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -53,12 +54,62 @@ private:
 
 constexpr hsize_t Chunk = 1 << 16;
 
+// A dataset that grows by rows as the run goes: its rows wait in Buffer
+// until a chunk's worth is there.
+struct TGrowing {
+    TGrowing(const char* name, hid_t fileType, hid_t memType, std::size_t size, std::size_t columns)
+        : Name(name), FileType(fileType), MemType(memType), Size(size), Columns(columns)
+    {}
+    const char* Name;
+    hid_t FileType, MemType;
+    std::size_t Size;    // bytes per value
+    std::size_t Columns; // 0: one value per row
+    bool Used = false;
+    hid_t Id = -1;
+    std::vector<unsigned char> Buffer;
+    template <class T>
+    void Add(const T& value)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(&value);
+        Buffer.insert(Buffer.end(), p, p + sizeof value);
+    }
+    template <class T>
+    void Add(std::span<const T> values)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(values.data());
+        Buffer.insert(Buffer.end(), p, p + values.size_bytes());
+    }
+    std::size_t Values() const { return Buffer.size() / Size; }
+};
+
+enum { gTimes, gNeurons, gV, gU, gUpdateTimes, gMeanWeight, gUpdateSpikes, gSnapshotTimes, gSnapshotWeights, gCount };
+
 class THdf5Writer : public TSpikeWriter {
 public:
-    THdf5Writer(const std::string& path, const THdf5Attributes& a)
-        : Path(path), Part(path + ".part-" + std::to_string(getpid())), Attr(a)
+    // A new file, or (rows not null) the partial one a checkpoint left.
+    THdf5Writer(const std::string& path, const std::string& partial, const THdf5Attributes& a,
+                const std::vector<std::uint64_t>* rows)
+        : Path(path), Part(partial), Attr(a),
+          Grow{{{"t_ms", H5T_STD_I64LE, H5T_NATIVE_INT64, 8, 0},
+                {"neuron", H5T_STD_U32LE, H5T_NATIVE_UINT32, 4, 0},
+                {"v", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, 8, a.Recorded.size()},
+                {"u", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, 8, a.Recorded.size()},
+                {"updates/t_ms", H5T_STD_I64LE, H5T_NATIVE_INT64, 8, 0},
+                {"updates/mean_weight", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, 8, 0},
+                {"updates/spikes", H5T_STD_U64LE, H5T_NATIVE_UINT64, 8, 0},
+                {"snapshots/t_ms", H5T_STD_I64LE, H5T_NATIVE_INT64, 8, 0},
+                {"snapshots/weight", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, 8, a.PlasticSynapses}}}
     {
         H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+        Grow[gTimes].Used = Grow[gNeurons].Used = true;
+        Grow[gV].Used = a.RecordV;
+        Grow[gU].Used = a.RecordU;
+        for (int g = gUpdateTimes; g < gCount; ++g)
+            Grow[g].Used = a.PlasticSynapses > 0;
+        if (rows) {
+            Reopen(*rows);
+            return;
+        }
         hid_t fcpl = H5Pcreate(H5P_FILE_CREATE);
         H5Pset_obj_track_times(fcpl, false);
         File = H5Fcreate(Part.c_str(), H5F_ACC_TRUNC, fcpl, H5P_DEFAULT);
@@ -67,14 +118,19 @@ public:
             Failed = "cannot create " + Part;
             return;
         }
-        Times = Extendible("t_ms", H5T_STD_I64LE, 0);
-        Neurons = Extendible("neuron", H5T_STD_U32LE, 0);
-        if (a.RecordV)
-            V = Extendible("v", H5T_IEEE_F64LE, a.Recorded.size());
-        if (a.RecordU)
-            U = Extendible("u", H5T_IEEE_F64LE, a.Recorded.size());
+        if (a.PlasticSynapses > 0)
+            for (const char* group : {"synapses", "updates", "snapshots"}) {
+                const hid_t g = H5Gcreate2(File, group, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+                if (g < 0)
+                    Failed = "cannot write " + Part;
+                else
+                    H5Gclose(g);
+            }
+        for (TGrowing& g : Grow)
+            if (g.Used)
+                g.Id = Extendible(g);
         if (!a.Recorded.empty())
-            WriteFixed("recorded_neurons", a.Recorded);
+            WriteFixed("recorded_neurons", H5T_STD_U32LE, H5T_NATIVE_UINT32, a.Recorded.data(), a.Recorded.size());
         StringAttr("model", a.Model);
         StringAttr("version", a.Version);
         StringAttr("command_line", a.CommandLine);
@@ -91,22 +147,81 @@ public:
         if (!Failed.empty())
             return false;
         for (std::uint32_t n : spikes) {
-            T.push_back(std::int64_t(step));
-            N.push_back(n);
+            Grow[gTimes].Add(std::int64_t(step));
+            Grow[gNeurons].Add(n);
         }
-        if (V >= 0)
-            TraceV.insert(TraceV.end(), v.begin(), v.end());
-        if (U >= 0)
-            TraceU.insert(TraceU.end(), u.begin(), u.end());
-        return (T.size() < Chunk && TraceV.size() < Chunk && TraceU.size() < Chunk) || Flush();
+        if (Grow[gV].Used)
+            Grow[gV].Add(v);
+        if (Grow[gU].Used)
+            Grow[gU].Add(u);
+        return (Grow[gTimes].Values() < Chunk && Grow[gV].Values() < Chunk && Grow[gU].Values() < Chunk) || Flush();
+    }
+
+    bool Synapses(std::span<const std::uint32_t> pre, std::span<const std::uint32_t> post,
+                  std::span<const std::uint16_t> delay, std::span<const std::uint8_t> plastic) override
+    {
+        WriteFixed("synapses/pre", H5T_STD_U32LE, H5T_NATIVE_UINT32, pre.data(), pre.size());
+        WriteFixed("synapses/post", H5T_STD_U32LE, H5T_NATIVE_UINT32, post.data(), post.size());
+        WriteFixed("synapses/delay_ms", H5T_STD_U16LE, H5T_NATIVE_UINT16, delay.data(), delay.size());
+        WriteFixed("synapses/plastic", H5T_STD_U8LE, H5T_NATIVE_UINT8, plastic.data(), plastic.size());
+        return Failed.empty();
+    }
+
+    bool Update(std::uint64_t step, double meanWeight, std::uint64_t spikes) override
+    {
+        Grow[gUpdateTimes].Add(std::int64_t(step));
+        Grow[gMeanWeight].Add(meanWeight);
+        Grow[gUpdateSpikes].Add(spikes);
+        return Failed.empty();
+    }
+
+    bool Snapshot(std::uint64_t step, std::span<const double> weights) override
+    {
+        Grow[gSnapshotTimes].Add(std::int64_t(step));
+        Grow[gSnapshotWeights].Add(weights);
+        return Flush(); // a snapshot is a chunk's worth on its own
+    }
+
+    bool FinalWeights(std::span<const double> weights) override
+    {
+        WriteFixed("synapses/weight", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, weights.data(), weights.size());
+        return Failed.empty();
+    }
+
+    bool Checkpoint(std::vector<std::uint64_t>& rows) override
+    {
+        if (!Failed.empty() || !Flush())
+            return false;
+        rows.assign(gCount, 0);
+        for (int g = 0; g < gCount; ++g)
+            rows[std::size_t(g)] = Grow[g].Used ? RowsOf(Grow[g].Id) : 0;
+        // On disk, not only handed to the system: the checkpoint will say
+        // these rows are there.
+        void* handle = nullptr;
+        if (H5Fflush(File, H5F_SCOPE_GLOBAL) < 0 || H5Fget_vfd_handle(File, H5P_DEFAULT, &handle) < 0 || !handle
+            || fsync(*static_cast<int*>(handle)) != 0) {
+            Failed = "cannot write " + Part;
+            return false;
+        }
+        return true;
+    }
+
+    void Keep() override
+    {
+        if (Renamed || File < 0)
+            return;
+        Flush();
+        CloseAll();
+        Renamed = true; // the partial file stays
     }
 
     bool Finish() override
     {
         if (!Failed.empty() || !Flush())
             return false;
+        SetNumberAttr("duration_ms", Attr.Duration);
         const herr_t closed = CloseAll();
-        if (closed < 0) {
+        if (closed < 0 || !Failed.empty()) {
             Failed = "cannot write " + Part;
             return false;
         }
@@ -129,74 +244,103 @@ public:
     }
 
     std::string Error() const override { return Failed.empty() ? "write error" : Failed; }
+    bool Good() const override { return Failed.empty(); }
     std::string Partial() const override { return Part; }
 
 private:
-    hid_t Extendible(const char* name, hid_t type, std::size_t columns)
+    void Reopen(const std::vector<std::uint64_t>& rows)
     {
+        File = H5Fopen(Part.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+        if (File < 0) {
+            Failed = "cannot open " + Part + " to go on writing it";
+            return;
+        }
+        for (int g = 0; g < gCount && Failed.empty(); ++g) {
+            TGrowing& d = Grow[g];
+            if (!d.Used)
+                continue;
+            d.Id = H5Dopen2(File, d.Name, H5P_DEFAULT);
+            hsize_t dims[2] = {std::size_t(g) < rows.size() ? rows[std::size_t(g)] : 0, d.Columns};
+            if (d.Id < 0 || std::size_t(g) >= rows.size() || RowsOf(d.Id) < dims[0] || H5Dset_extent(d.Id, dims) < 0)
+                Failed = Part + ": not the file the checkpoint left";
+        }
+    }
+
+    static hsize_t RowsOf(hid_t d)
+    {
+        hid_t space = H5Dget_space(d);
+        hsize_t dims[2] = {0, 0};
+        H5Sget_simple_extent_dims(space, dims, nullptr);
+        H5Sclose(space);
+        return dims[0];
+    }
+
+    hid_t Extendible(const TGrowing& g)
+    {
+        const std::size_t columns = g.Columns;
         const int rank = columns ? 2 : 1;
         hsize_t dims[2] = {0, columns}, max[2] = {H5S_UNLIMITED, columns};
-        hsize_t chunk[2] = {columns ? std::max<hsize_t>(1, Chunk / columns) : Chunk, columns};
+        hsize_t chunk[2] = {columns ? std::max<hsize_t>(1, Chunk / columns) : Chunk, std::min<hsize_t>(columns, Chunk)};
         hid_t space = H5Screate_simple(rank, dims, max);
         hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
         H5Pset_chunk(dcpl, rank, chunk);
         H5Pset_shuffle(dcpl);
         H5Pset_deflate(dcpl, 4);
         H5Pset_obj_track_times(dcpl, false);
-        hid_t d = H5Dcreate2(File, name, type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+        hid_t d = H5Dcreate2(File, g.Name, g.FileType, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
         H5Pclose(dcpl);
         H5Sclose(space);
         if (d < 0)
-            Failed = "cannot create dataset " + std::string(name);
+            Failed = "cannot create dataset " + std::string(g.Name);
         return d;
     }
 
-    template <class T>
-    bool Append(hid_t d, hid_t memType, const std::vector<T>& data, std::size_t columns)
+    bool Append(TGrowing& g)
     {
-        if (data.empty())
+        if (g.Buffer.empty())
             return true;
+        const std::size_t columns = g.Columns;
         const int rank = columns ? 2 : 1;
-        const hsize_t rows = columns ? data.size() / columns : data.size();
-        hid_t space = H5Dget_space(d);
-        hsize_t dims[2] = {0, 0};
-        H5Sget_simple_extent_dims(space, dims, nullptr);
-        H5Sclose(space);
-        hsize_t grown[2] = {dims[0] + rows, columns}, start[2] = {dims[0], 0}, count[2] = {rows, columns};
-        bool ok = H5Dset_extent(d, grown) >= 0;
-        space = H5Dget_space(d);
+        const hsize_t rows = columns ? g.Values() / columns : g.Values();
+        const hsize_t at = RowsOf(g.Id);
+        hsize_t grown[2] = {at + rows, columns}, start[2] = {at, 0}, count[2] = {rows, columns};
+        bool ok = H5Dset_extent(g.Id, grown) >= 0;
+        hid_t space = H5Dget_space(g.Id);
         hid_t mem = H5Screate_simple(rank, count, nullptr);
         ok = ok && H5Sselect_hyperslab(space, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0
-             && H5Dwrite(d, memType, mem, space, H5P_DEFAULT, data.data()) >= 0;
+             && H5Dwrite(g.Id, g.MemType, mem, space, H5P_DEFAULT, g.Buffer.data()) >= 0;
         H5Sclose(mem);
         H5Sclose(space);
+        g.Buffer.clear();
         return ok;
     }
 
     bool Flush()
     {
-        const std::size_t cols = Attr.Recorded.size();
-        if (!Append(Times, H5T_NATIVE_INT64, T, 0) || !Append(Neurons, H5T_NATIVE_UINT32, N, 0)
-            || (V >= 0 && !Append(V, H5T_NATIVE_DOUBLE, TraceV, cols))
-            || (U >= 0 && !Append(U, H5T_NATIVE_DOUBLE, TraceU, cols))) {
-            Failed = "cannot write " + Part;
+        if (!Failed.empty())
             return false;
-        }
-        T.clear();
-        N.clear();
-        TraceV.clear();
-        TraceU.clear();
+        for (TGrowing& g : Grow)
+            if (g.Used && !Append(g)) {
+                Failed = "cannot write " + Part;
+                return false;
+            }
         return true;
     }
 
-    void WriteFixed(const char* name, const std::vector<std::uint32_t>& data)
+    void WriteFixed(const char* name, hid_t fileType, hid_t memType, const void* data, std::size_t size)
     {
-        hsize_t dims[1] = {data.size()};
+        hsize_t dims[1] = {size};
         hid_t space = H5Screate_simple(1, dims, nullptr);
         hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
         H5Pset_obj_track_times(dcpl, false);
-        hid_t d = H5Dcreate2(File, name, H5T_STD_U32LE, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
-        if (d < 0 || H5Dwrite(d, H5T_NATIVE_UINT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, data.data()) < 0)
+        if (size > Chunk) { // large tables compressed, as the spikes are
+            const hsize_t chunk[1] = {Chunk};
+            H5Pset_chunk(dcpl, 1, chunk);
+            H5Pset_shuffle(dcpl);
+            H5Pset_deflate(dcpl, 4);
+        }
+        hid_t d = H5Dcreate2(File, name, fileType, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+        if (d < 0 || (size > 0 && H5Dwrite(d, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, data) < 0))
             Failed = "cannot write " + Part;
         if (d >= 0)
             H5Dclose(d);
@@ -232,13 +376,23 @@ private:
         H5Sclose(space);
     }
 
+    // A resumed run may end later than the first piece said.
+    void SetNumberAttr(const char* name, std::uint64_t value)
+    {
+        const hid_t at = H5Aopen(File, name, H5P_DEFAULT);
+        if (at < 0 || H5Awrite(at, H5T_NATIVE_UINT64, &value) < 0)
+            Failed = "cannot write " + Part;
+        if (at >= 0)
+            H5Aclose(at);
+    }
+
     herr_t CloseAll()
     {
         herr_t r = 0;
-        for (hid_t* d : {&Times, &Neurons, &V, &U})
-            if (*d >= 0) {
-                r |= H5Dclose(*d);
-                *d = -1;
+        for (TGrowing& g : Grow)
+            if (g.Id >= 0) {
+                r |= H5Dclose(g.Id);
+                g.Id = -1;
             }
         if (File >= 0) {
             r |= H5Fclose(File);
@@ -249,10 +403,8 @@ private:
 
     std::string Path, Part;
     THdf5Attributes Attr;
-    hid_t File = -1, Times = -1, Neurons = -1, V = -1, U = -1;
-    std::vector<std::int64_t> T;
-    std::vector<std::uint32_t> N;
-    std::vector<double> TraceV, TraceU;
+    hid_t File = -1;
+    std::array<TGrowing, gCount> Grow;
     std::string Failed;
     bool Renamed = false;
 };
@@ -266,5 +418,12 @@ std::unique_ptr<TSpikeWriter> MakeCsvWriter(std::FILE* out, bool header)
 
 std::unique_ptr<TSpikeWriter> MakeHdf5Writer(const std::string& path, const THdf5Attributes& attributes)
 {
-    return std::make_unique<THdf5Writer>(path, attributes);
+    return std::make_unique<THdf5Writer>(path, path + ".part-" + std::to_string(getpid()), attributes, nullptr);
+}
+
+std::unique_ptr<TSpikeWriter> ResumeHdf5Writer(const std::string& path, const std::string& partial,
+                                               const THdf5Attributes& attributes,
+                                               const std::vector<std::uint64_t>& rows)
+{
+    return std::make_unique<THdf5Writer>(path, partial, attributes, &rows);
 }

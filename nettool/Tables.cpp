@@ -1,5 +1,6 @@
 #include "nettool/Tables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -148,19 +149,21 @@ TTableError ReadEdges(const std::string& path, net::TEdges& edges, std::uint64_t
                       std::uint64_t count)
 {
     std::uint64_t row = 0;
-    const std::vector<std::string> names = {"pre", "post", "weight", "delay_ms"};
+    const std::vector<std::string> names = {"pre", "post", "weight", "delay_ms", "plastic"};
     std::vector<int> slot;
     edges = {};
-    bool delays = false;
-    TTableError e = ReadCsv(path, names, {true, true, true, false}, slot, [&](std::vector<double>& x) -> std::string {
+    TTableError e = ReadCsv(path, names, {true, true, true, false, false}, slot, [&](std::vector<double>& x) -> std::string {
         std::int64_t pre = 0, post = 0, delay = 1;
         if (!Whole(x[0], pre))
             return "pre: not a whole number";
         if (!Whole(x[1], post))
             return "post: not a whole number";
-        delays = slot.size() == 4;
+        const bool delays = std::find(slot.begin(), slot.end(), 3) != slot.end();
+        const bool plastic = std::find(slot.begin(), slot.end(), 4) != slot.end();
         if (delays && !Whole(x[3], delay))
             return "delay_ms: not a whole number of ms";
+        if (plastic && x[4] != 0 && x[4] != 1)
+            return "plastic: not 0 or 1";
         const std::uint64_t at = row++;
         if (neurons > 0 && post >= 0 && std::uint64_t(post) < neurons
             && (std::uint64_t(post) < first || std::uint64_t(post) - first >= count))
@@ -171,6 +174,8 @@ TTableError ReadEdges(const std::string& path, net::TEdges& edges, std::uint64_t
         edges.Post.push_back(post);
         edges.Weight.push_back(x[2]);
         edges.Delay.push_back(delay);
+        if (plastic)
+            edges.Plastic.push_back(std::uint8_t(x[4]));
         return "";
     });
     return e;

@@ -1,0 +1,234 @@
+#include "nettool/Checkpoint.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr char Magic[8] = {'Z', 'A', 'N', 'D', 'O', 'R', 'C', 'K'};
+constexpr std::uint32_t Format = 1;
+
+// FNV-1a over bytes: enough to tell a damaged or foreign file, not a secret.
+class THash {
+public:
+    void Add(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            Value = (Value ^ p[i]) * 0x100000001b3ull;
+    }
+    template <class T>
+    void Add(const std::vector<T>& v)
+    {
+        const std::uint64_t n = v.size();
+        Add(&n, sizeof n);
+        Add(v.data(), v.size() * sizeof(T));
+    }
+    std::uint64_t Value = 0xcbf29ce484222325ull;
+};
+
+class TWriter {
+public:
+    template <class T>
+    void Put(const T& x)
+    {
+        Bytes.append(reinterpret_cast<const char*>(&x), sizeof x);
+    }
+    template <class T>
+    void Put(const std::vector<T>& v)
+    {
+        Put(std::uint64_t(v.size()));
+        Bytes.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+    }
+    void Put(const std::string& s)
+    {
+        Put(std::uint64_t(s.size()));
+        Bytes += s;
+    }
+    std::string Bytes;
+};
+
+class TReader {
+public:
+    TReader(const std::string& bytes, std::size_t end) : Bytes(bytes), End(end) {}
+    template <class T>
+    bool Get(T& x)
+    {
+        if (End - At < sizeof x)
+            return false;
+        std::memcpy(&x, Bytes.data() + At, sizeof x);
+        At += sizeof x;
+        return true;
+    }
+    template <class T>
+    bool Get(std::vector<T>& v)
+    {
+        std::uint64_t n = 0;
+        if (!Get(n) || n > (End - At) / sizeof(T))
+            return false;
+        v.resize(n);
+        std::memcpy(v.data(), Bytes.data() + At, n * sizeof(T));
+        At += n * sizeof(T);
+        return true;
+    }
+    bool Get(std::string& s)
+    {
+        std::uint64_t n = 0;
+        if (!Get(n) || n > End - At)
+            return false;
+        s.assign(Bytes, At, n);
+        At += n;
+        return true;
+    }
+    bool Done() const { return At == End; }
+
+private:
+    const std::string& Bytes;
+    std::size_t At = sizeof Magic, End;
+};
+
+void PutRecord(TWriter& w, const net::TPlasticityRecord& r)
+{
+    w.Put(r.Neurons);
+    w.Put(r.Every);
+    w.Put(r.MaxWeight);
+    w.Put(r.MeanWeight);
+    w.Put(r.Spikes);
+    w.Put(std::uint64_t(r.Histograms.size()));
+    for (const auto& h : r.Histograms) {
+        w.Put(h.Step);
+        w.Put(h.Counts);
+    }
+}
+
+bool GetRecord(TReader& in, net::TPlasticityRecord& r)
+{
+    std::uint64_t n = 0;
+    if (!in.Get(r.Neurons) || !in.Get(r.Every) || !in.Get(r.MaxWeight) || !in.Get(r.MeanWeight) || !in.Get(r.Spikes)
+        || !in.Get(n))
+        return false;
+    r.Histograms.clear();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        net::TPlasticityRecord::THistogram h;
+        if (!in.Get(h.Step) || !in.Get(h.Counts))
+            return false;
+        r.Histograms.push_back(std::move(h));
+    }
+    return true;
+}
+
+} // namespace
+
+std::uint64_t NetworkFingerprint(const net::TNetwork& n)
+{
+    THash h;
+    const net::TCells& c = n.Cells;
+    for (const auto* column : {&c.A, &c.B, &c.C, &c.D, &c.V0, &c.U0, &c.Sigma, &c.Current})
+        h.Add(*column);
+    const net::TSynapses& s = n.Synapses;
+    h.Add(&s.MaxDelay, sizeof s.MaxDelay);
+    h.Add(s.GroupStart);
+    h.Add(s.Target);
+    h.Add(s.Weight);
+    h.Add(s.Plastic);
+    for (const std::uint64_t x : {std::uint64_t(n.Noisy), std::uint64_t(n.First), n.Neurons(), n.Excitatory})
+        h.Add(&x, sizeof x);
+    h.Add(&n.Kick, sizeof n.Kick);
+    return h.Value;
+}
+
+std::string WriteCheckpoint(const std::string& path, const TCheckpoint& c)
+{
+    TWriter w;
+    w.Bytes.assign(Magic, sizeof Magic);
+    w.Put(Format);
+    w.Put(c.Version);
+    w.Put(c.Run);
+    w.Put(c.Network);
+    const net::TState& s = c.State;
+    w.Put(s.Step);
+    w.Put(s.V);
+    w.Put(s.U);
+    w.Put(std::uint64_t(s.Recent.size()));
+    for (const auto& r : s.Recent)
+        w.Put(r);
+    w.Put(s.Weight);
+    w.Put(s.Change);
+    w.Put(s.Depression);
+    w.Put(s.Potentiation);
+    w.Put(c.Partial);
+    w.Put(c.Rows);
+    PutRecord(w, c.Record);
+    w.Put(c.Pending);
+    THash h;
+    h.Add(w.Bytes.data(), w.Bytes.size());
+    w.Put(h.Value);
+
+    // Beside the final name, on disk before it takes that name.
+    const std::string part = path + ".part-" + std::to_string(getpid());
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return "cannot write '" + part + "': " + std::strerror(errno);
+    std::size_t done = 0;
+    while (done < w.Bytes.size()) {
+        const ssize_t n = ::write(fd, w.Bytes.data() + done, w.Bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const std::string why = std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            ::unlink(part.c_str());
+            return "cannot write '" + part + "': " + why;
+        }
+        done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(part.c_str());
+        return "cannot write '" + part + "': " + why;
+    }
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(part.c_str());
+        return "cannot rename '" + part + "' to '" + path + "': " + why;
+    }
+    return "";
+}
+
+std::string ReadCheckpoint(const std::string& path, TCheckpoint& c)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "cannot read '" + path + "': " + std::strerror(errno);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bad = "'" + path + "': ";
+    if (bytes.size() < sizeof Magic + 8 || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
+        return bad + "not a zandor-net checkpoint";
+    std::uint64_t sum = 0;
+    std::memcpy(&sum, bytes.data() + bytes.size() - 8, 8);
+    THash h;
+    h.Add(bytes.data(), bytes.size() - 8);
+    if (h.Value != sum)
+        return bad + "damaged or cut short";
+    TReader in(bytes, bytes.size() - 8);
+    std::uint32_t format = 0;
+    std::uint64_t recent = 0;
+    if (!in.Get(format) || format != Format)
+        return bad + "written in another format";
+    net::TState& s = c.State;
+    bool ok = in.Get(c.Version) && in.Get(c.Run) && in.Get(c.Network) && in.Get(s.Step) && in.Get(s.V) && in.Get(s.U)
+              && in.Get(recent) && recent <= net::MaxDelayLimit;
+    s.Recent.assign(ok ? recent : 0, {});
+    for (auto& r : s.Recent)
+        ok = ok && in.Get(r);
+    ok = ok && in.Get(s.Weight) && in.Get(s.Change) && in.Get(s.Depression) && in.Get(s.Potentiation)
+         && in.Get(c.Partial) && in.Get(c.Rows) && GetRecord(in, c.Record) && in.Get(c.Pending) && in.Done();
+    if (!ok)
+        return bad + "damaged or cut short";
+    return "";
+}
