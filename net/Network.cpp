@@ -56,6 +56,35 @@ void PlasticByWeight(TEdges& edges)
         edges.Plastic[e] = edges.Weight[e] > 0;
 }
 
+std::vector<std::uint8_t> PlasticSynapses(const TNetwork& network)
+{
+    const TSynapses& s = network.Synapses;
+    if (!s.Plastic.empty())
+        return s.Plastic;
+    std::vector<std::uint8_t> plastic(s.Size());
+    for (std::uint64_t pre = 0; pre < network.Neurons(); ++pre)
+        std::fill(plastic.begin() + std::ptrdiff_t(s.GroupStart[pre * s.MaxDelay]),
+                  plastic.begin() + std::ptrdiff_t(s.GroupStart[(pre + 1) * s.MaxDelay]),
+                  std::uint8_t(pre < network.Excitatory));
+    return plastic;
+}
+
+TSynapseList ListSynapses(const TNetwork& network)
+{
+    const TSynapses& s = network.Synapses;
+    TSynapseList list;
+    list.Pre.resize(s.Size());
+    list.Post.resize(s.Size());
+    list.Delay.resize(s.Size());
+    for (std::uint64_t g = 0; g + 1 < s.GroupStart.size(); ++g)
+        for (std::uint64_t k = s.GroupStart[g]; k < s.GroupStart[g + 1]; ++k) {
+            list.Pre[k] = std::uint32_t(g / s.MaxDelay);
+            list.Post[k] = network.First + s.Target[k];
+            list.Delay[k] = std::uint16_t(g % s.MaxDelay + 1);
+        }
+    return list;
+}
+
 std::uint64_t AvailableBytes()
 {
     std::ifstream in("/proc/meminfo");

@@ -87,6 +87,18 @@ struct TNetError {
 // positive weight.
 void PlasticByWeight(TEdges& edges);
 
+// Which of a network's synapses learn where the rule is on, in the order of
+// TSynapses.
+std::vector<std::uint8_t> PlasticSynapses(const TNetwork& network);
+
+// Each synapse's source, target (counted from 0 over the whole network) and
+// delay, in the order of TSynapses.
+struct TSynapseList {
+    std::vector<std::uint32_t> Pre, Post;
+    std::vector<std::uint16_t> Delay;
+};
+TSynapseList ListSynapses(const TNetwork& network);
+
 // The ranges and defaults zandor-net and the Python module share.
 constexpr std::uint32_t MaxDelayLimit = 10000;
 constexpr std::uint64_t MaxNeurons = 0xffffffffull;

@@ -6,15 +6,7 @@ TLearning::TLearning(const net::TNetwork& network, const net::TPlasticity& rule,
                      net::TPlasticityRecord& record)
     : Net(network), Every(snapshotEvery), MaxWeight(rule.MaxWeight), Record(record)
 {
-    const net::TSynapses& s = network.Synapses;
-    Plastic = s.Plastic;
-    if (Plastic.empty()) {
-        Plastic.resize(s.Size());
-        for (std::uint64_t pre = 0; pre < network.Neurons(); ++pre)
-            std::fill(Plastic.begin() + std::ptrdiff_t(s.GroupStart[pre * s.MaxDelay]),
-                      Plastic.begin() + std::ptrdiff_t(s.GroupStart[(pre + 1) * s.MaxDelay]),
-                      std::uint8_t(pre < network.Excitatory));
-    }
+    Plastic = net::PlasticSynapses(network);
     Count = std::uint64_t(std::count(Plastic.begin(), Plastic.end(), 1));
     Record.Neurons = network.Neurons();
     Record.Every = rule.Every;
@@ -51,15 +43,8 @@ bool TLearning::Start(bool fresh)
     if (!fresh)
         return true; // the listing and the first snapshot are in the file already
     const net::TSynapses& s = Net.Synapses;
-    std::vector<std::uint32_t> pre(s.Size()), post(s.Size());
-    std::vector<std::uint16_t> delay(s.Size());
-    for (std::uint64_t g = 0; g + 1 < s.GroupStart.size(); ++g)
-        for (std::uint64_t k = s.GroupStart[g]; k < s.GroupStart[g + 1]; ++k) {
-            pre[k] = std::uint32_t(g / s.MaxDelay);
-            post[k] = Net.First + s.Target[k];
-            delay[k] = std::uint16_t(g % s.MaxDelay + 1);
-        }
-    if (!Writer->Synapses(pre, post, delay, Plastic))
+    const net::TSynapseList list = net::ListSynapses(Net);
+    if (!Writer->Synapses(list.Pre, list.Post, list.Delay, Plastic))
         return false;
     const std::vector<double> weights(s.Weight.begin(), s.Weight.end());
     Histogram(0, weights);

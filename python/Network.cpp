@@ -17,6 +17,7 @@
 
 #include "net/Engine.h"
 #include "net/Network.h"
+#include "net/Spnet.h"
 #include "python/Args.h"
 #include "python/Arrays.h"
 #include "python/Interrupt.h"
@@ -28,7 +29,7 @@ using namespace zandor::module;
 namespace {
 
 const char* const CellColumns[] = {"a", "b", "c", "d", "v0", "u0", "sigma", "current"};
-const char* const EdgeColumns[] = {"pre", "post", "weight", "delay"};
+const char* const EdgeColumns[] = {"pre", "post", "weight", "delay", "plastic"};
 
 std::string Range(std::uint64_t from, std::uint64_t to) { return std::to_string(from) + " to " + std::to_string(to); }
 
@@ -150,13 +151,21 @@ net::TCells CellsFrom(py::handle table)
 
 net::TEdges EdgesFrom(py::handle table)
 {
-    const auto c = Columns("edges", table, EdgeColumns, 4, 3);
+    const auto c = Columns("edges", table, EdgeColumns, 5, 3);
     net::TEdges edges;
     edges.Pre = Wholes("edges['pre']", *c[0]);
     edges.Post = Wholes("edges['post']", *c[1]);
     edges.Weight = Doubles(*c[2]);
     if (c[3])
         edges.Delay = Wholes("edges['delay']", *c[3]);
+    if (c[4]) {
+        const std::vector<std::int64_t> plastic = Wholes("edges['plastic']", *c[4]);
+        for (std::size_t e = 0; e < plastic.size(); ++e) {
+            if (plastic[e] != 0 && plastic[e] != 1)
+                ThrowValue(Subject("edges['plastic'][" + std::to_string(e) + "]", py::int_(plastic[e])), "not 0 or 1");
+            edges.Plastic.push_back(std::uint8_t(plastic[e]));
+        }
+    }
     return edges;
 }
 
@@ -186,7 +195,8 @@ net::TEdges EdgesFrom(py::handle table)
     case net::neDelay:
         ThrowValue(edge("delay", py::int_(edges.Delay[e.Row])), "outside " + Range(1, net::MaxDelayLimit));
     case net::neWeight: ThrowValue(edge("weight", py::float_(edges.Weight[e.Row])), "not finite in single precision");
-    case net::neInDegree: break;
+    case net::neInDegree:
+    case net::neTooFew: break; // checked before the build
     }
     throw std::logic_error("zandor.network: the builder refused the network for no reason it names");
 }
@@ -211,25 +221,64 @@ public:
         std::copy(u.begin(), u.end(), U + step * Recorded);
         return true;
     }
-    std::vector<std::int64_t> Times;
+    // Where the synapses learn: the mean plastic weight and the spikes of
+    // each period, and the plastic weights every `every` ms.
+    void Learn(std::vector<std::uint8_t> plastic, std::uint64_t every)
+    {
+        Plastic = std::move(plastic);
+        Every = every;
+    }
+    void Updated(std::uint64_t step, std::span<const double> weights) override
+    {
+        double sum = 0;
+        std::uint64_t count = 0;
+        for (std::size_t k = 0; k < weights.size(); ++k)
+            if (Plastic[k]) {
+                sum += weights[k];
+                ++count;
+                if (Every && step % Every == 0)
+                    Snapshots.push_back(weights[k]);
+            }
+        UpdateTimes.push_back(std::int64_t(step));
+        MeanWeight.push_back(count ? sum / double(count) : 0);
+        PeriodSpikes.push_back(std::uint64_t(Times.size()) - Counted);
+        Counted = Times.size();
+        if (Every && step % Every == 0)
+            SnapshotTimes.push_back(std::int64_t(step));
+    }
+    std::vector<std::int64_t> Times, UpdateTimes, SnapshotTimes;
     std::vector<std::uint32_t> Neurons;
+    std::vector<double> MeanWeight, Snapshots;
+    std::vector<std::uint64_t> PeriodSpikes;
+    std::vector<std::uint8_t> Plastic;
 
 private:
+    std::uint64_t Every = 0, Counted = 0;
     double *V, *U;
     std::size_t Recorded;
     const std::atomic<bool>& StopNow;
 };
 
 py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::handle duration, py::handle jobs,
-                 py::handle record, py::handle inDegree, py::handle maxDelay, py::handle cellsArg, py::handle edgesArg)
+                 py::handle record, py::handle inDegree, py::handle maxDelay, py::handle cellsArg, py::handle edgesArg,
+                 py::handle stdp, py::handle snapshotEvery)
 {
     const bool files = !cellsArg.is_none() || !edgesArg.is_none();
     std::string name;
     if (!py::isinstance<py::str>(model))
-        ThrowType(Subject("model", model), "not izh2003 or random");
+        ThrowType(Subject("model", model), "not izh2003, random or spnet");
     name = model.cast<std::string>();
-    if (name != "izh2003" && name != "random")
-        ThrowValue(Subject("model", model), "not izh2003 or random");
+    if (name != "izh2003" && name != "random" && name != "spnet")
+        ThrowValue(Subject("model", model), "not izh2003, random or spnet");
+    if (!stdp.is_none() && !py::isinstance<py::bool_>(stdp))
+        ThrowType(Subject("stdp", stdp), "not True, False or None");
+    const bool learning = stdp.is_none() ? name == "spnet" : stdp.cast<bool>();
+    std::uint64_t every = 0;
+    if (!snapshotEvery.is_none())
+        every = 1000 * WholeIn("snapshot_every", snapshotEvery, 1, 100000000,
+                               "not a whole number of seconds from 1 to 100000000");
+    if (every && !learning)
+        throw py::value_error("snapshot_every is for learning synapses: stdp=True");
     const std::uint64_t n = WholeIn("neurons", neurons, 1, net::MaxNeurons, "outside " + Range(1, net::MaxNeurons));
     const std::uint64_t s = WholeIn("seed", seed, 0, UINT64_MAX, "not a whole number from " + Range(0, UINT64_MAX));
     const std::uint64_t steps = WholeIn("duration", duration, 1, net::MaxDuration,
@@ -246,8 +295,10 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         throw py::value_error("cells and edges give the whole network: drop model, neurons, in_degree and max_delay");
     if (cellsArg.is_none() && !edgesArg.is_none())
         throw py::value_error("edges needs cells");
-    if (!files && name == "izh2003" && (!inDegree.is_none() || !maxDelay.is_none()))
+    if (!files && name != "random" && (!inDegree.is_none() || !maxDelay.is_none()))
         throw py::value_error("in_degree and max_delay are for model='random'");
+    if (!files && name == "spnet" && n < net::SpnetMinNeurons)
+        ThrowValue(Subject("neurons", neurons), "spnet needs " + std::to_string(net::SpnetMinNeurons) + " or more");
     if (!files && name == "random" && k > n - 1)
         ThrowValue(Subject("in_degree", inDegree), "above neurons - 1 (" + std::to_string(n - 1) + ")");
 
@@ -257,6 +308,8 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         cells = CellsFrom(cellsArg);
         if (!edgesArg.is_none())
             edges = EdgesFrom(edgesArg);
+        if (learning && edges.Plastic.empty())
+            net::PlasticByWeight(edges);
     }
     const std::uint64_t size = files ? cells.Size() : n;
 
@@ -278,12 +331,23 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
                     + ": the traces do not fit in memory; record fewer neurons or a shorter run");
 
     net::TNetwork network;
-    const std::uint64_t available = net::AvailableBytes();
+    std::uint64_t available = net::AvailableBytes();
+    if (learning) {
+        // What learning adds comes out of what the network may take.
+        const std::uint64_t synapses = files              ? edges.Pre.size()
+                                       : name == "random" ? n * k
+                                       : name == "spnet"  ? n * net::SpnetOutDegree
+                                                          : n * n;
+        const std::uint64_t extra = net::PlasticBytes(size, size, synapses, name == "spnet" ? net::SpnetMaxDelay : std::uint32_t(d));
+        available = extra < available ? available - extra : 0;
+    }
     net::TNetError built;
     if (files)
         built = net::BuildFromTables(cells, edges, network, available);
     else if (name == "izh2003")
         built = net::BuildIzh2003(std::uint32_t(n), s, network, available);
+    else if (name == "spnet")
+        built = net::BuildSpnet(std::uint32_t(n), s, network, available);
     else
         built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available);
     if (built)
@@ -298,8 +362,13 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     settings.Steps = steps;
     settings.Jobs = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
     settings.Record = recorded;
+    settings.Plasticity.On = learning;
+    net::TState state;
+    settings.State = &state;
     std::atomic<bool> stop{false};
     TCollect sink(v.mutable_data(), u.mutable_data(), recorded.size(), stop);
+    if (learning)
+        sink.Learn(net::PlasticSynapses(network), every);
     TInterrupt interrupt;
     std::exception_ptr failed;
     {
@@ -339,6 +408,31 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         out["v"] = v;
         out["u"] = u;
     }
+    if (learning) {
+        // The names of zandor-net's HDF5 datasets.
+        net::TSynapseList list = net::ListSynapses(network);
+        out["synapses/pre"] = Array(list.Pre);
+        out["synapses/post"] = Array(list.Post);
+        out["synapses/delay_ms"] = Array(list.Delay);
+        out["synapses/plastic"] = Array(sink.Plastic);
+        out["synapses/weight"] = Array(state.Weight);
+        out["updates/t_ms"] = Array(sink.UpdateTimes);
+        out["updates/mean_weight"] = Array(sink.MeanWeight);
+        out["updates/spikes"] = Array(sink.PeriodSpikes);
+        if (every) {
+            std::vector<double> initial;
+            for (std::size_t k = 0; k < sink.Plastic.size(); ++k)
+                if (sink.Plastic[k])
+                    initial.push_back(double(network.Synapses.Weight[k]));
+            const std::size_t columns = initial.size();
+            py::array_t<double> snaps({py::ssize_t(sink.SnapshotTimes.size() + 1), py::ssize_t(columns)});
+            std::copy(initial.begin(), initial.end(), snaps.mutable_data());
+            std::copy(sink.Snapshots.begin(), sink.Snapshots.end(), snaps.mutable_data() + columns);
+            sink.SnapshotTimes.insert(sink.SnapshotTimes.begin(), 0);
+            out["snapshots/t_ms"] = Array(sink.SnapshotTimes);
+            out["snapshots/weight"] = snaps;
+        }
+    }
     return out;
 }
 
@@ -359,5 +453,5 @@ void DefineNetwork(py::module_& m)
     m.def("network_defaults", &NetworkDefaults);
     m.def("network", &Network, py::arg("model"), py::arg("neurons"), py::arg("seed"), py::arg("duration"),
           py::arg("jobs"), py::arg("record"), py::arg("in_degree"), py::arg("max_delay"), py::arg("cells"),
-          py::arg("edges"));
+          py::arg("edges"), py::arg("stdp"), py::arg("snapshot_every"));
 }

@@ -422,18 +422,21 @@ def network(
     max_delay: int | None = None,
     cells: Mapping[str, ArrayLike] | None = None,
     edges: Mapping[str, ArrayLike] | None = None,
+    stdp: bool | None = None,
+    snapshot_every: int | None = None,
 ) -> _Arrays:
     """The spikes of a network of Izhikevich's simple model, in steps of 1 ms.
 
     What ``zandor-net`` writes: the same networks, seeds and spikes, from the
     same engine. With cells (and edges) the network is the arrays'; else
-    model's: 'izh2003', the 2003 paper's all-to-all network, or 'random', a
-    fixed in-degree with delays.
+    model's: 'izh2003', the 2003 paper's all-to-all network, 'random', a
+    fixed in-degree with delays, or 'spnet', the 2006 paper's network with
+    delays of 1 to 20 ms whose excitatory synapses learn.
 
     Parameters
     ----------
     model : str
-        'izh2003' or 'random'.
+        'izh2003', 'random' or 'spnet'.
     neurons : int
         Neurons, 1 to 4294967295, 80% excitatory; izh2003 scales its weights
         by 1000/neurons.
@@ -463,7 +466,16 @@ def network(
         One element per synapse: ``pre``, ``post`` (neuron numbers),
         ``weight`` required; ``delay`` (whole ms, 1 to 10000, default 1)
         optional. A spike at step t adds its weight to the input of step
-        t + delay - 1. The columns of zandor-net's --edges file.
+        t + delay - 1. ``plastic`` (0 or 1) says which synapses learn with
+        stdp (by default those of positive weight). The columns of
+        zandor-net's --edges file.
+    stdp : bool, optional
+        Whether the synapses from excitatory neurons learn (spike-timing-
+        dependent plasticity, zandor-net's --stdp, with its default
+        constants); None: only spnet's do.
+    snapshot_every : int, optional
+        With learning, also return the plastic weights every this many
+        simulated seconds (and at the start).
 
     Returns
     -------
@@ -473,7 +485,14 @@ def network(
         time then neuron: the CSV's rows and the HDF5 file's datasets. With
         record, ``v`` and ``u`` (float64, one row per ms and one column per
         recorded neuron, in record's order): the state at the start of each
-        step, before a spike's reset.
+        step, before a spike's reset. With learning, zandor-net's HDF5
+        datasets by their paths: ``synapses/pre``, ``synapses/post``,
+        ``synapses/delay_ms``, ``synapses/plastic`` and ``synapses/weight``
+        (the weights at the end), one element per synapse; ``updates/t_ms``,
+        ``updates/mean_weight`` and ``updates/spikes``, one per weight update
+        (every simulated second); with snapshot_every, ``snapshots/t_ms`` and
+        ``snapshots/weight`` (one row per snapshot, one column per plastic
+        synapse).
 
     Raises
     ------
@@ -513,6 +532,8 @@ def network(
         max_delay=max_delay,
         cells=cells,
         edges=edges,
+        stdp=stdp,
+        snapshot_every=snapshot_every,
     )
 
 

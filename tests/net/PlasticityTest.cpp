@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "net/Rhythm.h"
 #include "net/Spnet.h"
 #include "tests/net/NetFixture.h"
 
@@ -208,6 +209,51 @@ TEST(NetSpnet, PiecesEqualOneRunForAnyThreads)
         EXPECT_EQ(r.State.V, one.State.V);
         EXPECT_EQ(r.State.Potentiation, one.State.Potentiation);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A simulated minute of spnet (seed 1): the rates, the excitatory weights
+// leaving 6 for both bounds, and a fast rhythm in the last seconds, as
+// measured when the network was first run, and its exact spike count.
+TEST(NetSpnet, AMinuteLearnsAsMeasured)
+{
+    net::TNetwork network;
+    ASSERT_FALSE(net::BuildSpnet(1000, 1, network, Plenty));
+    struct TCount : TWeightSink {
+        std::uint64_t Spikes = 0, Excitatory = 0;
+        std::vector<double> Rate; // the last 5 s, per ms
+        bool Step(std::uint64_t step, std::span<const std::uint32_t> spikes, std::span<const double>,
+                  std::span<const double>) override
+        {
+            Spikes += spikes.size();
+            Excitatory += std::count_if(spikes.begin(), spikes.end(), [](std::uint32_t n) { return n < 800; });
+            if (step >= 55000)
+                Rate.push_back(double(spikes.size()));
+            return true;
+        }
+    } sink;
+    net::TState state;
+    net::TRunSettings s;
+    s.Steps = 60000;
+    s.Plasticity.On = true;
+    s.State = &state;
+    net::Simulate(network, s, sink);
+    EXPECT_EQ(sink.Spikes, 391206u);
+    EXPECT_NEAR(double(sink.Spikes) / 1000 / 60, 6.5, 0.5);               // Hz, all neurons
+    EXPECT_NEAR(double(sink.Excitatory) / 800 / 60, 3.1, 0.5);            // Hz, excitatory
+    std::vector<double> plastic;
+    for (std::uint32_t pre = 0; pre < 800; ++pre)
+        for (std::uint64_t k = network.Synapses.GroupStart[pre * 20]; k < network.Synapses.GroupStart[(pre + 1) * 20]; ++k)
+            plastic.push_back(state.Weight[k]);
+    const auto share = [&](auto in) { return double(std::count_if(plastic.begin(), plastic.end(), in)) / plastic.size(); };
+    EXPECT_NEAR(share([](double w) { return w >= 9.5; }), 0.41, 0.04);
+    EXPECT_NEAR(share([](double w) { return w < 0.5; }), 0.09, 0.03);
+    ASSERT_EQ(sink.Updates.size(), 60u);
+    const net::TSpectrum spectrum = net::RateSpectrum(sink.Rate);
+    EXPECT_NEAR(spectrum.PeakHz({20, 80}), 30, 5);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "net/Spnet.h"
+#include "nettool/Checkpoint.h"
 #include "nettool/NetTool.h"
 #include "nettool/Options.h"
 #include "tests/common/Rows.h"
@@ -93,7 +95,21 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
     const std::string cell = "a,b,c,d\n0.02,0.2,-65,8\n0.02,0.2,-65,8\n";
     const std::vector<TRow> rows = {
         {"unknown option", {"--neuronz", "5"}, "", "", "unrecognized option or missing value '--neuronz'"},
-        {"unknown model", {"--model", "izh"}, "", "", "--model 'izh': not izh2003 or random"},
+        {"unknown model", {"--model", "izh"}, "", "", "--model 'izh': not izh2003, random or spnet"},
+        {"spnet too small", {"--model", "spnet", "--neurons", "124"}, "", "", "spnet needs 125 or more"},
+        {"rule without learning", {"--stdp-decay", "0.9"}, "", "", "add --stdp"},
+        {"trace decay above 1", {"--stdp", "--stdp-decay", "1.5"}, "", "", "--stdp-decay '1.5': not a number from 0 to 1"},
+        {"no weights to keep", {"--model", "spnet", "--weight-max", "0"}, "", "", "--weight-max '0': not above 0"},
+        {"snapshots without a file", {"--model", "spnet", "--snapshot-every", "1"}, "", "", "--snapshot-every needs --out"},
+        {"snapshots between updates",
+         {"--model", "spnet", "--snapshot-every", "1", "--stdp-every", "300", "--out", "x.h5"},
+         "",
+         "",
+         "not a whole number of --stdp-every periods"},
+        {"checkpoint without a file", {"--checkpoint", "c"}, "", "", "--checkpoint and --resume need --out"},
+        {"checkpoint-every alone", {"--out", "x.h5", "--checkpoint-every", "5"}, "", "", "needs --checkpoint FILE"},
+        {"raster after the end", {"--raster", "r.png", "--raster-from", "1000"}, "", "", "not before the end"},
+        {"plastic neither 0 nor 1", {"--stdp"}, cell, "pre,post,weight,plastic\n0,1,1,2\n", "edges.csv:2: plastic: not 0 or 1"},
         {"zero neurons", {"--neurons", "0"}, "", "", "--neurons '0': outside 1 to 4294967295"},
         {"in-degree too big",
          {"--model", "random", "--neurons", "10", "--in-degree", "10"},
@@ -147,6 +163,57 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
         // One line of reason (and, for a bad command line, the pointer to --help).
         EXPECT_LE(std::count(r.Err.begin(), r.Err.end(), '\n'), 2) << r.Err;
     });
+}
+
+// A checkpoint is refused, with one line and status 2, unless it is whole
+// and was written by this version for this run and this network.
+TEST_F(NetTool, RefusesCheckpointsOfOtherRuns)
+{
+    const std::vector<std::string> run = {"--model", "spnet", "--neurons", "200", "--duration", "2000",
+                                          "--out",   Dir + "/o.h5"};
+    TNetOptions options;
+    ASSERT_EQ(ParseNetOptions(run, options), "");
+    std::string version = Tool({"--version"}).Out;
+    version = version.substr(version.rfind(' ') + 1);
+    version.pop_back();
+    net::TNetwork network;
+    ASSERT_FALSE(net::BuildSpnet(200, 1, network, ~0ull));
+    const std::uint64_t fingerprint = NetworkFingerprint(network);
+    struct TRow {
+        const char* name;
+        void (*change)(TCheckpoint&);
+        bool cut;
+        std::string says;
+    };
+    const std::vector<TRow> rows = {
+        {"cut short", nullptr, true, "damaged or cut short"},
+        {"another version", [](TCheckpoint& c) { c.Version = "0.0.1"; }, false, "written by zandor-net 0.0.1"},
+        {"another run", [](TCheckpoint& c) { c.Run += " seed=2"; }, false, "written by another run"},
+        {"another network", [](TCheckpoint& c) { c.Network ^= 1; }, false, "written for another network"},
+        {"past the end", [](TCheckpoint& c) { c.State.Step = 2000; }, false, "at 2000 ms already"},
+    };
+    ForEachRow(rows, [&](const TRow& row) {
+        TCheckpoint c;
+        c.Version = version;
+        c.Run = RunIdentity(options);
+        c.Network = fingerprint;
+        if (row.change)
+            row.change(c);
+        const std::string path = Dir + "/c.ck";
+        ASSERT_EQ(WriteCheckpoint(path, c), "");
+        if (row.cut) {
+            ASSERT_EQ(truncate(path.c_str(), 100), 0);
+        }
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--resume", path});
+        const TResult r = Tool(args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Err.find(row.says), std::string::npos) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    });
+    const TResult notOne = Tool({"--out", Dir + "/o.h5", "--resume", File("x.ck", "hello, world")});
+    EXPECT_EQ(notOne.Status, 2);
+    EXPECT_NE(notOne.Err.find("not a zandor-net checkpoint"), std::string::npos) << notOne.Err;
 }
 
 TEST_F(NetTool, AFailedWriteIsStatusOne)

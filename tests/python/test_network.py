@@ -101,6 +101,26 @@ def test_traces_are_the_hdf5_files(zandor, tmp_path):
     assert (arrays["v"][spiked, 1] >= 30).all() and (arrays["v"][spiked + 1, 1] < 30).all()
 
 
+def test_learning_gives_the_tools_datasets(zandor, tmp_path):
+    h5py = pytest.importorskip("h5py", reason="Debian's python3-h5py is not installed")
+    out = tmp_path / "spnet.h5"
+    net_tool("--model", "spnet", "--neurons", 300, "--seed", 4, "--duration", 3000, "--snapshot-every", 1, "--out", out)
+    arrays = zandor.network(model="spnet", neurons=300, seed=4, duration=3000, snapshot_every=1, jobs=2)
+    with h5py.File(out, "r") as f:
+        names = []
+        f.visititems(lambda name, o: names.append(name) if isinstance(o, h5py.Dataset) else None)
+        assert sorted(names) == sorted(arrays)
+        for name in names:
+            np.testing.assert_array_equal(arrays[name], f[name][...], err_msg=name)
+            assert arrays[name].dtype == f[name].dtype, name
+    assert arrays["snapshots/weight"].shape == (4, 240 * 100)
+    assert arrays["updates/t_ms"].tolist() == [1000, 2000, 3000]
+    # Without learning, the same network keeps its weights and returns none.
+    fixed = zandor.network(model="spnet", neurons=300, seed=4, duration=3000, stdp=False)
+    assert sorted(fixed) == ["neuron", "t_ms"]
+    assert len(fixed["t_ms"]) != len(arrays["t_ms"])
+
+
 def test_any_number_of_jobs_gives_the_same_arrays(zandor):
     keywords = dict(model="random", neurons=3000, in_degree=50, max_delay=4, seed=11, duration=200, record=[0, 1500, 2999])
     one = zandor.network(**keywords, jobs=1)
@@ -134,8 +154,14 @@ BAD = [
     (dict(neurons=0), ValueError, "neurons=0: outside 1 to 4294967295"),
     (dict(neurons=2**32), ValueError, "neurons=4294967296: outside 1 to 4294967295"),
     (dict(neurons=1.5), TypeError, "neurons=1.5: not a whole number"),
-    (dict(model="small"), ValueError, "model='small': not izh2003 or random"),
-    (dict(model=None), TypeError, "model=None: not izh2003 or random"),
+    (dict(model="small"), ValueError, "model='small': not izh2003, random or spnet"),
+    (dict(model=None), TypeError, "model=None: not izh2003, random or spnet"),
+    (dict(model="spnet", neurons=124), ValueError, "neurons=124: spnet needs 125 or more"),
+    (dict(model="spnet", in_degree=5), ValueError, "in_degree and max_delay are for model='random'"),
+    (dict(stdp="yes"), TypeError, "stdp='yes': not True, False or None"),
+    (dict(snapshot_every=1), ValueError, "snapshot_every is for learning synapses: stdp=True"),
+    (dict(model="spnet", snapshot_every=0), ValueError, "snapshot_every=0: not a whole number of seconds"),
+    (dict(cells=cells(), edges=edges(plastic=[0, 1, 2, 0, 0, 0]), stdp=True), ValueError, "edges['plastic'][2]=2: not 0 or 1"),
     (dict(seed=-1), ValueError, "seed=-1: not a whole number from 0 to 18446744073709551615"),
     (dict(seed=2**64), ValueError, "seed=18446744073709551616: not a whole number from 0 to 18446744073709551615"),
     (dict(duration=0), ValueError, "duration=0: not a whole number of ms from 1 to 100000000000"),
