@@ -3,7 +3,9 @@
 // alone on 100k neurons x 1000 synapses: events per second per core, bytes per
 // synapse, peak memory, and the speed-up of two threads; then zandor-net on
 // the same network over one and two MPI processes (`bench_NetBench mpi` runs
-// that part alone).
+// that part alone). The 2006 polychronization network with its plasticity,
+// spnet, is timed against Brian2 after the first two (`bench_NetBench spnet`
+// runs that part alone).
 #include <sys/resource.h>
 #include <time.h>
 
@@ -16,6 +18,12 @@
 #include <vector>
 
 #include "net/Engine.h"
+// The engine's spnet comes with net/Spnet.h; until then its line says so and
+// Brian2's side still runs.
+#if __has_include("net/Spnet.h")
+#include "net/Spnet.h"
+#define NET_BENCH_SPNET 1
+#endif
 
 namespace {
 
@@ -50,15 +58,12 @@ struct TTiming {
     std::uint64_t Spikes = 0, Events = 0;
 };
 
-TTiming Time(const net::TNetwork& network, std::uint64_t steps, unsigned jobs, int repeats)
+TTiming Time(const net::TNetwork& network, const net::TRunSettings& s, int repeats)
 {
     std::vector<double> times, cpu;
     TTiming t;
     for (int r = 0; r < repeats; ++r) {
         TCountSink sink(network.Synapses);
-        net::TRunSettings s;
-        s.Steps = steps;
-        s.Jobs = jobs;
         const double cpu0 = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         net::Simulate(network, s, sink);
@@ -72,6 +77,14 @@ TTiming Time(const net::TNetwork& network, std::uint64_t steps, unsigned jobs, i
     t.Seconds = times[times.size() / 2];
     t.Cpu = cpu[cpu.size() / 2];
     return t;
+}
+
+TTiming Time(const net::TNetwork& network, std::uint64_t steps, unsigned jobs, int repeats)
+{
+    net::TRunSettings s;
+    s.Steps = steps;
+    s.Jobs = jobs;
+    return Time(network, s, repeats);
 }
 
 // Brian2's own run time for the same network, or a negative number where it
@@ -112,6 +125,87 @@ void Compare(const char* label, std::uint32_t n, std::uint32_t k, const std::str
         std::printf(", brian2 %.2f ms\n%s: brian2 standalone / zandor: %.2f\n", b * 1e3, label, b / z.Seconds);
     else
         std::printf("; brian2 not available (Debian's python3-brian): no ratio\n");
+    std::fflush(stdout);
+}
+
+// Brian2's spnet (spnet_brian2.py): its own run time, spikes and final mean
+// excitatory weight; Seconds negative where it cannot run here.
+struct TBrianSpnet {
+    double Seconds = -1;
+    unsigned long long Spikes = 0;
+    double MeanWeight = 0;
+};
+
+TBrianSpnet Brian2Spnet(unsigned seconds, std::uint64_t seed)
+{
+    const std::string command = "/usr/bin/python3 " NET_SPNET_BRIAN2_SCRIPT " " + std::to_string(seconds) + " "
+                                + std::to_string(seed) + " 2>/dev/null";
+    TBrianSpnet r;
+    std::FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return r;
+    char line[256];
+    TBrianSpnet read;
+    while (std::fgets(line, sizeof line, p))
+        if (std::sscanf(line, "seconds: %lf spikes: %llu mean_weight: %lf", &read.Seconds, &read.Spikes,
+                        &read.MeanWeight)
+            == 3)
+            r = read;
+    if (pclose(p) != 0)
+        r.Seconds = -1;
+    return r;
+}
+
+// Zandor's spnet with its plasticity, timed as the others; false where the
+// engine does not have it yet.
+bool ZandorSpnet(std::uint64_t steps, std::uint64_t seed, TTiming& t)
+{
+#ifdef NET_BENCH_SPNET
+    net::TNetwork network;
+    if (const net::TNetError e = net::BuildSpnet(1000, seed, network, net::AvailableBytes())) {
+        std::fprintf(stderr, "bench_NetBench: cannot build spnet (%llu bytes)\n", (unsigned long long)e.Bytes);
+        std::exit(1);
+    }
+    net::TRunSettings settings;
+    settings.Seed = seed;
+    settings.Steps = steps;
+    settings.Jobs = 1;
+    settings.Plasticity.On = true;
+    t = Time(network, settings, 3);
+    return true;
+#else
+    (void)steps;
+    (void)seed;
+    (void)t;
+    return false;
+#endif
+}
+
+// spnet over 60 simulated seconds: long enough for the weights to move (an
+// update each second) and for Brian2's fixed costs to stay out of its time.
+void CompareSpnet()
+{
+    const char* label = "spnet 60 s";
+    const unsigned seconds = 60;
+    const std::uint64_t seed = 1;
+    TTiming z;
+    const bool zandor = ZandorSpnet(seconds * 1000ull, seed, z);
+    const TBrianSpnet b = Brian2Spnet(seconds, seed);
+    const double zms = z.Seconds * 1e3 / seconds, bms = b.Seconds * 1e3 / seconds;
+    if (zandor)
+        std::printf("%s: zandor %.2f ms per simulated second (%.2f ms of CPU; %.2f Hz)", label, zms,
+                    z.Cpu * 1e3 / seconds, double(z.Spikes) / 1000 / seconds);
+    else
+        std::printf("%s: zandor's spnet is not built yet (net/Spnet.h)", label);
+    if (b.Seconds > 0)
+        std::printf("%sbrian2 %.2f ms per simulated second (%.2f Hz, mean excitatory weight at the end %.3f)\n",
+                    zandor ? ", " : "; ", bms, double(b.Spikes) / 1000 / seconds, b.MeanWeight);
+    else
+        std::printf("; brian2 not available (Debian's python3-brian)\n");
+    if (zandor && b.Seconds > 0)
+        std::printf("%s: brian2 standalone / zandor: %.2f\n", label, b.Seconds / z.Seconds);
+    else
+        std::printf("%s: no ratio\n", label);
     std::fflush(stdout);
 }
 
@@ -178,8 +272,13 @@ int main(int argc, char** argv)
         Processes();
         return 0;
     }
+    if (argc > 1 && std::string(argv[1]) == "spnet") {
+        CompareSpnet();
+        return 0;
+    }
     Compare("izh2003 1 s", 1000, 0, "izh2003 1000 0 1000 standalone");
     Compare("random 10k x 100, 1 s", 10000, 100, "random 10000 100 1000 standalone");
+    CompareSpnet();
 
     const std::uint32_t n = 100000, k = 1000;
     const net::TNetwork big = Build(n, k);
