@@ -7,6 +7,7 @@
 // spnet, is timed against Brian2 after the first two (`bench_NetBench spnet`
 // runs that part alone).
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -18,12 +19,7 @@
 #include <vector>
 
 #include "net/Engine.h"
-// The engine's spnet comes with net/Spnet.h; until then its line says so and
-// Brian2's side still runs.
-#if __has_include("net/Spnet.h")
 #include "net/Spnet.h"
-#define NET_BENCH_SPNET 1
-#endif
 
 namespace {
 
@@ -156,11 +152,9 @@ TBrianSpnet Brian2Spnet(unsigned seconds, std::uint64_t seed)
     return r;
 }
 
-// Zandor's spnet with its plasticity, timed as the others; false where the
-// engine does not have it yet.
+// Zandor's spnet with its plasticity, timed as the others.
 bool ZandorSpnet(std::uint64_t steps, std::uint64_t seed, TTiming& t)
 {
-#ifdef NET_BENCH_SPNET
     net::TNetwork network;
     if (const net::TNetError e = net::BuildSpnet(1000, seed, network, net::AvailableBytes())) {
         std::fprintf(stderr, "bench_NetBench: cannot build spnet (%llu bytes)\n", (unsigned long long)e.Bytes);
@@ -173,12 +167,37 @@ bool ZandorSpnet(std::uint64_t steps, std::uint64_t seed, TTiming& t)
     settings.Plasticity.On = true;
     t = Time(network, settings, 3);
     return true;
-#else
-    (void)steps;
-    (void)seed;
-    (void)t;
-    return false;
-#endif
+}
+
+// What a checkpoint of spnet costs: zandor-net writes one after 0.6 s of a
+// long run and says how long it took.
+void SpnetCheckpoint()
+{
+    char dir[] = "/tmp/netbench-XXXXXX";
+    if (!mkdtemp(dir))
+        return;
+    const std::string d = dir;
+    const std::string command = NET_TOOL " --model spnet --duration 100000000 --out " + d + "/s.h5 --checkpoint " + d
+                                + "/c.ck --checkpoint-every 0.01 --timing --no-progress --jobs 1 2>&1";
+    std::FILE* p = popen(command.c_str(), "r");
+    unsigned long long at = 0;
+    double seconds = -1;
+    char line[512];
+    while (p && std::fgets(line, sizeof line, p))
+        if (std::sscanf(line, "zandor-net: checkpoint at %llu ms: %lf s", &at, &seconds) == 2)
+            break;
+    // The run would go on for days: the first checkpoint is all it is for.
+    std::system(("pkill -INT -f '" + d + "/c.ck' >/dev/null 2>&1").c_str());
+    if (p)
+        pclose(p);
+    struct stat st {};
+    if (seconds >= 0 && stat((d + "/c.ck").c_str(), &st) == 0)
+        std::printf("spnet checkpoint: %lld bytes, written in %.1f ms (at %llu ms)\n", (long long)st.st_size,
+                    seconds * 1e3, at);
+    else
+        std::printf("spnet checkpoint: not measured (zandor-net said no checkpoint)\n");
+    std::system(("rm -rf " + d).c_str());
+    std::fflush(stdout);
 }
 
 // spnet over 60 simulated seconds: long enough for the weights to move (an
@@ -274,11 +293,13 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && std::string(argv[1]) == "spnet") {
         CompareSpnet();
+        SpnetCheckpoint();
         return 0;
     }
     Compare("izh2003 1 s", 1000, 0, "izh2003 1000 0 1000 standalone");
     Compare("random 10k x 100, 1 s", 10000, 100, "random 10000 100 1000 standalone");
     CompareSpnet();
+    SpnetCheckpoint();
 
     const std::uint32_t n = 100000, k = 1000;
     const net::TNetwork big = Build(n, k);
