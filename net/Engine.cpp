@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <barrier>
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -42,12 +43,14 @@ __attribute__((target_clones("avx2", "default"))) void AddRow(double* in, const 
     AddRowLoop(in, weight, count);
 }
 
-// The step after the spikes: I, two half-steps of v, then u from the new v.
+// The step after the spikes: I, two half-steps of v, then u from the new v;
+// where synapses learn, the depression trace decays in the same pass.
 // noise[i - lo] is neuron i's standard normal; sigma null: no noise.
-template <bool Noisy>
+template <bool Noisy, bool Learning>
 inline void UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restrict a, const double* __restrict b,
                        const double* __restrict sigma, const double* __restrict noise, const double* __restrict current,
-                       double* __restrict in, double* __restrict v, double* __restrict u)
+                       double* __restrict in, double* __restrict v, double* __restrict u,
+                       double* __restrict depression, double decay)
 {
     for (std::uint32_t i = lo; i < hi; ++i) {
         double drive = current[i];
@@ -60,6 +63,8 @@ inline void UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restr
         x = x + 0.5 * (0.04 * (x * x) + 5 * x + 140 - u[i] + I);
         v[i] = x;
         u[i] = u[i] + a[i] * (b[i] * x - u[i]);
+        if constexpr (Learning)
+            depression[i] *= decay;
     }
 }
 
@@ -67,12 +72,16 @@ __attribute__((target_clones("avx2", "default"))) void UpdateNeurons(std::uint32
                                                                      const double* a, const double* b,
                                                                      const double* sigma, const double* noise,
                                                                      const double* current, double* in, double* v,
-                                                                     double* u)
+                                                                     double* u, double* depression, double decay)
 {
-    if (sigma)
-        UpdateLoop<true>(lo, hi, a, b, sigma, noise, current, in, v, u);
+    if (sigma && depression)
+        UpdateLoop<true, true>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
+    else if (sigma)
+        UpdateLoop<true, false>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
+    else if (depression)
+        UpdateLoop<false, true>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
     else
-        UpdateLoop<false>(lo, hi, a, b, sigma, noise, current, in, v, u);
+        UpdateLoop<false, false>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
 }
 
 // The neuron that gets the step's kick, from the whole network.
@@ -101,6 +110,8 @@ public:
             V = Net.Cells.V0;
             U = Net.Cells.U0;
             if (Plastic) {
+                Back.assign(D + 1, nullptr);
+                Zero.assign(Total, 0.0);
                 Weight.assign(Net.Synapses.Weight.begin(), Net.Synapses.Weight.end());
                 Change.assign(Weight.size(), 0.0);
                 Depression.assign(N, 0.0);
@@ -119,6 +130,8 @@ public:
             if (Begin >= k)
                 Recent[(Begin - k) % D] = from->Recent[D - 1 - k];
         if (Plastic) {
+            Back.assign(D + 1, nullptr);
+            Zero.assign(Total, 0.0);
             Weight = from->Weight;
             Change = from->Change;
             Depression = from->Depression;
@@ -159,9 +172,14 @@ private:
     // (the ranges are in order), handed to the sink.
     void Merge() noexcept
     {
-        if (Plastic && Step > Begin && Step % Rule.Every == 0) {
-            Sink.Updated(Step, Weight);
-            Reported = Step;
+        if (Plastic) {
+            if (Step > Begin && Step % Rule.Every == 0) {
+                Sink.Updated(Step, Weight);
+                Reported = Step;
+            }
+            // The potentiation trace d ms back, for each d; before the start, none.
+            for (std::uint32_t d = 1; d <= D; ++d)
+                Back[d] = Step >= d ? Potentiation.data() + Row(Step - d) : Zero.data();
         }
         Spikes.clear();
         for (const auto& l : Local)
@@ -218,13 +236,13 @@ private:
         });
     }
 
-    // Neuron i (held) fired at step t: each plastic synapse into it gains its
-    // source's potentiation trace as it was when a spike now arriving left.
-    void Potentiate(std::uint32_t i, std::uint64_t t)
+    // Neuron i (held) fired: each plastic synapse into it gains its source's
+    // potentiation trace as it was a delay ago, as the synapse's end sees it.
+    void Potentiate(std::uint32_t i)
     {
+        const double* const* back = Back.data();
         for (std::uint64_t at = InStart[i]; at < InStart[i + 1]; ++at)
-            if (t >= InDelay[at])
-                Change[InSynapse[at]] += Potentiation[Row(t - InDelay[at]) + InSource[at]];
+            Change[InSynapse[at]] += back[InDelay[at]][InSource[at]];
     }
 
     // Every ms both traces decay; a spike sets them. Each thread keeps its
@@ -297,6 +315,26 @@ private:
         }
     }
 
+    // The neurons at or past 30 mV. Few fire in a step: blocks of 16 are
+    // checked at once, and only a block with a spike is walked.
+    void Detect(std::uint32_t lo, std::uint32_t hi, std::vector<std::uint32_t>& fired) const
+    {
+        const double* v = V.data();
+        std::uint32_t i = lo;
+        for (; i + 16 <= hi; i += 16) {
+            double top = -HUGE_VAL; // a NaN neither fires nor hides its neighbours
+            for (std::uint32_t j = 0; j < 16; ++j)
+                top = v[i + j] > top ? v[i + j] : top;
+            if (top >= 30)
+                for (std::uint32_t j = i; j < i + 16; ++j)
+                    if (v[j] >= 30)
+                        fired.push_back(First + j);
+        }
+        for (; i < hi; ++i)
+            if (v[i] >= 30)
+                fired.push_back(First + i);
+    }
+
     // The periodic update of the held neurons' plastic synapses.
     void UpdateWeights(std::uint32_t lo, std::uint32_t hi)
     {
@@ -325,10 +363,11 @@ private:
             }
             auto& fired = Local[job];
             fired.clear();
-            for (std::uint32_t i = lo; i < hi; ++i)
-                if (V[i] >= 30)
-                    fired.push_back(First + i);
-            Sync.arrive_and_wait();
+            Detect(lo, hi, fired);
+            if (Jobs == 1)
+                Merge(); // alone: no one to wait for
+            else
+                Sync.arrive_and_wait();
             if (Stop)
                 return; // before the resets: the state is that of the step's start
 
@@ -338,7 +377,7 @@ private:
                 U[i] += c.D[i];
                 if (Plastic) {
                     Depression[i] = Rule.Depression;
-                    Potentiate(i, t);
+                    Potentiate(i);
                 }
             }
             if (Plastic)
@@ -352,13 +391,10 @@ private:
             if (Net.Noisy)
                 NormalQuads(Set.Seed, t, (First + lo) / 4, (hi - lo + 3) / 4, noise.data());
             UpdateNeurons(lo, hi, c.A.data(), c.B.data(), Net.Noisy ? c.Sigma.data() : nullptr, noise.data(),
-                          c.Current.data(), In.data(), V.data(), U.data());
-            if (Plastic) {
-                for (std::uint32_t i = lo; i < hi; ++i)
-                    Depression[i] *= Rule.TraceDecay;
-                if ((t + 1) % Rule.Every == 0)
-                    UpdateWeights(lo, hi);
-            }
+                          c.Current.data(), In.data(), V.data(), U.data(), Plastic ? Depression.data() : nullptr,
+                          Rule.TraceDecay);
+            if (Plastic && (t + 1) % Rule.Every == 0)
+                UpdateWeights(lo, hi);
         }
     }
 
@@ -402,7 +438,8 @@ private:
     std::vector<std::uint64_t> WholeCut;
     std::vector<double> V, U, In;
     std::vector<std::vector<std::uint32_t>> Recent; // step s's spikes at s % D
-    std::vector<double> Weight, Change, Depression, Potentiation;
+    std::vector<double> Weight, Change, Depression, Potentiation, Zero;
+    std::vector<const double*> Back; // this step's potentiation trace d ms back, [1, D]
     std::vector<std::uint64_t> InStart, InSynapse;
     std::vector<std::uint32_t> InSource, InDelay;
     std::vector<std::vector<std::uint32_t>> Local;
