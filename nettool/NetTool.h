@@ -5,15 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "net/Plasticity.h"
 #include "net/Rhythm.h"
 #include "nettool/Cluster.h"
 
 // Draws --raster's picture; zandor-net-plot gives one, zandor-net none (it
 // hands such a run to zandor-net-plot). Cols x Rows is the density grid the
 // picture wants; Draw returns "" or the one line that says why it failed.
+// DrawWeights draws a plastic run's weights, mean weight and rate, and
+// returns as Draw does.
 struct TRasterDrawer {
     std::uint32_t Cols = 0, Rows = 0;
     std::function<std::string(const std::string& file, const std::string& caption, const net::TRasterCollector&)> Draw;
+    std::function<std::string(const std::string& file, const std::string& caption, const net::TPlasticityRecord&)>
+        DrawWeights;
 };
 
 // The whole tool: parses, builds the network, runs it, writes the spikes.
