@@ -12,6 +12,8 @@
 // Draws --raster's picture; zandor-net-plot gives one, zandor-net none (it
 // hands such a run to zandor-net-plot). Cols x Rows is the density grid the
 // picture wants; Draw returns "" or the one line that says why it failed.
+// DrawWeights draws a plastic run's weights, mean weight and rate, and
+// returns as Draw does.
 struct TRasterDrawer {
     std::uint32_t Cols = 0, Rows = 0;
     std::function<std::string(const std::string& file, const std::string& caption, const net::TRasterCollector&)> Draw;

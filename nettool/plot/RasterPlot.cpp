@@ -1,7 +1,6 @@
 #include "nettool/plot/RasterPlot.h"
 
 #include <QApplication>
-#include <QGraphicsLayout>
 #include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
@@ -17,89 +16,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nettool/plot/NetCharts.h"
 #include "sweep/Figures.h"
 #include "sweep/plot/PictureFile.h"
 
 namespace {
 
 using namespace RasterLayout;
-
-// Fixed fonts from the installed DejaVu, in pixels, so that every output
-// device lays the text out alike.
-QFont Font(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
-
-// A chart across the picture's width from top to bottom, its plot area at area.
-QChart* NewChart(QGraphicsScene& scene, double top, double bottom, const QRectF& area, const QString& title)
-{
-    auto* chart = new QChart;
-    chart->setBackgroundRoundness(0);
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins());
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->legend()->hide();
-    chart->setTitle(title);
-    chart->setTitleFont(Font(14, true));
-    scene.addItem(chart);
-    const QRectF geometry(0, top, Size.width(), bottom - top);
-    chart->setGeometry(geometry);
-    chart->setPlotArea(area.translated(-geometry.topLeft()));
-    return chart;
-}
-
-// An axis over exactly min..max, ticked at a round step.
-QValueAxis* Axis(QChart* chart, Qt::Alignment side, double min, double max, const QString& title)
-{
-    auto* axis = new QValueAxis;
-    axis->setRange(min, max);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(NiceRange(min, max, side == Qt::AlignBottom ? 10 : 4).Step);
-    axis->setLabelFormat(QStringLiteral("%g"));
-    axis->setLabelsFont(Font(12));
-    axis->setLinePenColor(Qt::black);
-    axis->setLabelsColor(Qt::black);
-    axis->setGridLineColor(QColor(225, 225, 225));
-    axis->setTitleText(title);
-    axis->setTitleFont(Font(13));
-    axis->setTitleBrush(Qt::black);
-    chart->addAxis(axis, side);
-    return axis;
-}
-
-// Axes need a series to show; this one draws nothing.
-void Attach(QChart* chart, QValueAxis* x, QValueAxis* y, QLineSeries* series = new QLineSeries)
-{
-    chart->addSeries(series);
-    series->attachAxis(x);
-    series->attachAxis(y);
-}
-
-// The chart draws a solid line segment by segment; a dash longer than any
-// curve makes it one path, one element per curve in SVG and PDF.
-QPen CurvePen(const QColor& colour, double width)
-{
-    QPen pen(colour, width);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    pen.setStyle(Qt::CustomDashLine);
-    pen.setDashPattern({1e6, 1e-6});
-    return pen;
-}
-
-// From data to scene coordinates inside area.
-struct TMap {
-    QRectF Area;
-    double X0, X1, Y0, Y1;
-    double X(double x) const { return Area.left() + (x - X0) / (X1 - X0) * Area.width(); }
-    double Y(double y) const { return Area.bottom() - (y - Y0) / (Y1 - Y0) * Area.height(); }
-};
+using namespace NetCharts;
 
 void AddDots(QGraphicsScene& scene, const net::TRasterCollector& r, const TMap& map)
 {

@@ -10,11 +10,12 @@
 #include <string>
 
 #include "net/Rhythm.h"
+#include "nettool/plot/NetCharts.h"
 
 class QGraphicsScene;
 
 namespace RasterLayout {
-constexpr QSize Size(1000, 1000);
+constexpr QSize Size = NetCharts::FigureSize;
 // One density cell per pixel of the raster's area.
 constexpr QRectF RasterArea(90, 60, 860, 420);
 constexpr QRectF RateArea(90, 540, 860, 110);

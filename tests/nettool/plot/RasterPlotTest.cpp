@@ -7,8 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +14,8 @@
 
 #include "nettool/NetTool.h"
 #include "nettool/plot/RasterPlot.h"
+#include "nettool/plot/WeightsPlot.h"
+#include "tests/nettool/plot/PictureChecks.h"
 
 namespace {
 
@@ -37,32 +37,18 @@ std::string ReadAll(std::FILE* f)
     return s;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return in ? s.str() : "<missing>";
-}
-
 // zandor-net-plot in this process.
 TResult Tool(const std::vector<std::string>& args)
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const TRasterDrawer drawer{std::uint32_t(RasterArea.width()), std::uint32_t(RasterArea.height()), DrawRaster};
+    const TRasterDrawer drawer{std::uint32_t(RasterArea.width()), std::uint32_t(RasterArea.height()), DrawRaster,
+                               DrawWeights};
     const int status = RunNetTool(args, out, err, drawer);
     return {status, ReadAll(out), ReadAll(err)};
 }
 
-bool Dark(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) < 3 * 60; }
-bool White(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) > 3 * 245; }
-
-class RasterPicture : public ::testing::Test {
-protected:
-    QTemporaryDir Dir;
-    std::string File(const char* name) { return Dir.filePath(QString::fromLatin1(name)).toStdString(); }
-};
+class RasterPicture : public PictureTest {};
 
 // The picture leaves the spikes on standard output as they were.
 TEST_F(RasterPicture, EveryFormatIsWrittenBesideTheSameSpikes)
