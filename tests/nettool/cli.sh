@@ -49,6 +49,19 @@ status=0; wait $pid || status=$?
 [ -e "$dir/c.h5" ] && fail "an interrupted run left c.h5"
 ls "$dir" | grep -q part && fail "an interrupted run left its part file"
 
+# On a terminal, a run past a second shows its progress on one line; with
+# --no-progress, or when standard error is not a terminal, it does not.
+if command -v script >/dev/null; then
+  long=(--model random --neurons 50000 --in-degree 100 --duration 5000 --jobs 1 --out "$dir/p.h5")
+  script -qec "$(printf '%q ' "$tool" "${long[@]}")" /dev/null > "$dir/tty.txt"
+  grep -aq 'zandor-net: [0-9]* of 5000 ms, [0-9]* spikes, [0-9.]* Hz' "$dir/tty.txt" \
+    || fail "no progress line on a terminal: $(head -c 300 "$dir/tty.txt")"
+  script -qec "$(printf '%q ' "$tool" "${long[@]}" --no-progress)" /dev/null > "$dir/tty.txt"
+  [ ! -s "$dir/tty.txt" ] || fail "--no-progress still printed: $(head -c 300 "$dir/tty.txt")"
+  "$tool" "${long[@]}" 2> "$dir/err.txt"
+  [ ! -s "$dir/err.txt" ] || fail "progress on a file: $(head -c 300 "$dir/err.txt")"
+fi
+
 # A full disk: exit 1, nothing under the final name.
 if [ -w /dev/full ]; then
   status=0; "$tool" --duration 3000 > /dev/full 2> "$dir/err" || status=$?
