@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "net/Rng.h"
@@ -152,6 +153,16 @@ void Clip(TPart& part, std::uint64_t n)
     part.Count = std::min<std::uint64_t>(part.Count, n - part.First);
 }
 
+// f(0) ... f(jobs - 1), each on a thread of its own but the first.
+template <class F>
+void Together(unsigned jobs, F&& f)
+{
+    std::vector<std::jthread> others;
+    for (unsigned j = 1; j < jobs; ++j)
+        others.emplace_back([&f, j] { f(j); });
+    f(0);
+}
+
 void Place(TNetwork& net, std::uint64_t n, const TPart& part)
 {
     net.First = part.First;
@@ -194,7 +205,7 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
 }
 
 TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, std::uint64_t seed, TNetwork& net,
-                      std::uint64_t available, TPart part)
+                      std::uint64_t available, TPart part, unsigned jobs)
 {
     if (n == 0)
         return {neNoNeurons};
@@ -205,7 +216,10 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     Clip(part, n);
     const std::uint32_t lo = part.First, local = std::uint32_t(part.Count);
     const std::uint64_t synapses = std::uint64_t(local) * k;
-    const std::uint64_t bytes = BytesNeededPart(n, local, synapses, maxDelay);
+    const std::uint64_t groups = std::uint64_t(n) * maxDelay;
+    // Each thread past the first counts its targets' synapses per group apart.
+    jobs = std::max(1u, std::min({jobs, 64u, std::max(1u, local / 1024)}));
+    const std::uint64_t bytes = BytesNeededPart(n, local, synapses, maxDelay) + (jobs - 1) * (groups + 1) * 8;
     if (bytes > available)
         return TooBig(bytes, available);
     std::uint32_t excitatory = 0;
@@ -215,56 +229,81 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     net.Excitatory = excitatory;
 
     // First the sources of every target (Floyd's sampling of k among the n - 1
-    // others: k draws, whatever k), their delays and weights, counted per group.
+    // others: k draws, whatever k), their delays and weights, counted per
+    // group; the targets split among threads in ascending slices.
     std::vector<std::uint32_t> pre(synapses);
     std::vector<std::uint16_t> delay(maxDelay > 1 ? synapses : 0);
     std::vector<float> weight(synapses);
     TSynapses& s = net.Synapses;
     s.MaxDelay = maxDelay;
-    s.GroupStart.assign(std::size_t(n) * maxDelay + 1, 0);
-    std::vector<std::uint8_t> taken(n, 0);
+    s.GroupStart.assign(groups + 1, 0);
+    std::vector<std::vector<std::uint64_t>> counts(jobs - 1, std::vector<std::uint64_t>(groups + 1, 0));
+    auto slice = [&](unsigned j) { return std::uint32_t(std::uint64_t(local) * j / jobs); };
     const double scale = k > 0 ? 1000.0 / k : 0;
     const std::uint32_t m = n - 1;
-    for (std::uint32_t at = 0; at < local; ++at) {
-        const std::uint32_t post = lo + at;
-        std::uint32_t* chosen = pre.data() + std::uint64_t(at) * k;
-        std::uint32_t count = 0;
-        for (std::uint32_t j = m - k; j < m; ++j) {
-            const TDraw w = Draw(seed, rsSources, post, j);
-            std::uint32_t t = Below(j + 1, w[0], w[1]);
-            if (taken[t])
-                t = j;
-            taken[t] = 1;
-            chosen[count++] = t;
-        }
-        for (std::uint32_t c = 0; c < k; ++c) {
-            taken[chosen[c]] = 0;
-            if (chosen[c] >= post)
-                ++chosen[c]; // skip the target itself
-            const std::uint64_t i = std::uint64_t(at) * k + c;
-            const TDraw w = Draw(seed, rsSynapse, chosen[c], post);
-            weight[i] = RecipeWeight(chosen[c] < excitatory, scale, w);
-            std::uint32_t d = 1;
-            if (maxDelay > 1) {
-                d = Below(maxDelay, w[2], w[3]) + 1;
-                delay[i] = std::uint16_t(d);
+    std::vector<std::vector<std::uint8_t>> marks(jobs, std::vector<std::uint8_t>(n, 0));
+    auto draw = [&](unsigned j) {
+        std::vector<std::uint8_t>& taken = marks[j];
+        std::uint64_t* count = j == 0 ? s.GroupStart.data() : counts[j - 1].data();
+        for (std::uint32_t at = slice(j); at < slice(j + 1); ++at) {
+            const std::uint32_t post = lo + at;
+            std::uint32_t* chosen = pre.data() + std::uint64_t(at) * k;
+            std::uint32_t c = 0;
+            for (std::uint32_t i = m - k; i < m; ++i) {
+                const TDraw w = Draw(seed, rsSources, post, i);
+                std::uint32_t t = Below(i + 1, w[0], w[1]);
+                if (taken[t])
+                    t = i;
+                taken[t] = 1;
+                chosen[c++] = t;
             }
-            ++s.GroupStart[std::uint64_t(chosen[c]) * maxDelay + d];
+            for (c = 0; c < k; ++c) {
+                taken[chosen[c]] = 0;
+                if (chosen[c] >= post)
+                    ++chosen[c]; // skip the target itself
+                const std::uint64_t e = std::uint64_t(at) * k + c;
+                const TDraw w = Draw(seed, rsSynapse, chosen[c], post);
+                weight[e] = RecipeWeight(chosen[c] < excitatory, scale, w);
+                std::uint32_t d = 1;
+                if (maxDelay > 1) {
+                    d = Below(maxDelay, w[2], w[3]) + 1;
+                    delay[e] = std::uint16_t(d);
+                }
+                ++count[std::uint64_t(chosen[c]) * maxDelay + d];
+            }
         }
+    };
+    Together(jobs, draw);
+    marks.clear();
+    // Each group's place for each thread: the threads' slices ascend, so the
+    // targets in a group still come in ascending order.
+    std::vector<std::vector<std::uint64_t>> next(jobs);
+    for (unsigned j = 0; j < jobs; ++j)
+        next[j].resize(groups);
+    std::uint64_t at = 0;
+    for (std::uint64_t g = 0; g < groups; ++g) {
+        const std::uint64_t first = at;
+        for (unsigned j = 0; j < jobs; ++j) {
+            next[j][g] = at;
+            at += (j == 0 ? s.GroupStart : counts[j - 1])[g + 1];
+        }
+        s.GroupStart[g] = first;
     }
-    // Then each into its group, targets ascending as they come.
-    std::partial_sum(s.GroupStart.begin(), s.GroupStart.end(), s.GroupStart.begin());
-    std::vector<std::uint64_t> next(s.GroupStart.begin(), s.GroupStart.end() - 1);
+    s.GroupStart[groups] = at;
+    counts.clear();
     s.Target.resize(synapses);
     s.Weight.resize(synapses);
-    for (std::uint32_t at = 0; at < local; ++at)
-        for (std::uint32_t c = 0; c < k; ++c) {
-            const std::uint64_t i = std::uint64_t(at) * k + c;
-            const std::uint32_t d = maxDelay > 1 ? delay[i] : 1;
-            const std::uint64_t place = next[std::uint64_t(pre[i]) * maxDelay + d - 1]++;
-            s.Target[place] = at;
-            s.Weight[place] = weight[i];
-        }
+    Together(jobs, [&](unsigned j) {
+        std::uint64_t* place = next[j].data();
+        for (std::uint32_t t = slice(j); t < slice(j + 1); ++t)
+            for (std::uint32_t c = 0; c < k; ++c) {
+                const std::uint64_t e = std::uint64_t(t) * k + c;
+                const std::uint32_t d = maxDelay > 1 ? delay[e] : 1;
+                const std::uint64_t to = place[std::uint64_t(pre[e]) * maxDelay + d - 1]++;
+                s.Target[to] = t;
+                s.Weight[to] = weight[e];
+            }
+    });
     return {};
 }
 

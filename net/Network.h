@@ -124,9 +124,10 @@ std::uint64_t AvailableBytes();
 TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available,
                        TPart part = TPart::Whole());
 // n neurons of the same recipe, each with k distinct other sources, weights
-// scaled by 1000 / k, delays uniform in 1..maxDelay.
+// scaled by 1000 / k, delays uniform in 1..maxDelay; built on `jobs` threads,
+// the same network for any number.
 TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, std::uint64_t seed, TNetwork& net,
-                      std::uint64_t available, TPart part = TPart::Whole());
+                      std::uint64_t available, TPart part = TPart::Whole(), unsigned jobs = 1);
 // Any network: the cells (their U0 may be NaN for b * v0) and the edges
 // (Delay may be empty for all 1). Every edge is checked; a part keeps the
 // cells and the edges of its own targets.

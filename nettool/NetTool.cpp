@@ -169,6 +169,12 @@ bool IsOption(const std::string& arg, const std::string& name)
     return matches == 1 || arg == "--" + name;
 }
 
+// Threads per process: as asked, or the machine's cores shared among its processes.
+unsigned Threads(const TNetOptions& o, TCluster& cluster)
+{
+    return o.JobsGiven ? o.Jobs : std::max(1u, o.Jobs / unsigned(cluster.OnThisMachine()));
+}
+
 double ProcessCpu()
 {
     timespec ts{};
@@ -341,7 +347,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             built = net::BuildSpnet(std::uint32_t(neurons), o.Seed, network, available, part);
         else
             built = net::BuildRandom(std::uint32_t(neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay),
-                                     o.Seed, network, available, part);
+                                     o.Seed, network, available, part, Threads(o, *cluster));
         why = built ? NetErrorText(built, o) : "";
     } catch (const std::bad_alloc&) {
         why = "out of memory building the network";
@@ -419,7 +425,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     net::TState state = std::move(resumed.State);
     settings.State = &state;
     settings.Steps = o.Duration;
-    settings.Jobs = o.JobsGiven ? o.Jobs : std::max(1u, o.Jobs / unsigned(cluster->OnThisMachine()));
+    settings.Jobs = Threads(o, *cluster);
     for (std::uint32_t n : o.Of)
         if (n >= part.First && n - part.First < part.Count)
             settings.Record.push_back(n - part.First);

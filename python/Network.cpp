@@ -349,7 +349,9 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     else if (name == "spnet")
         built = net::BuildSpnet(std::uint32_t(n), s, network, available);
     else
-        built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available);
+        built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available,
+                                 net::TPart::Whole(),
+                                 threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency()));
     if (built)
         ThrowNetError(built, cells, edges);
     cells = {};

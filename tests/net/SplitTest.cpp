@@ -45,3 +45,29 @@ TEST(NetSplit, TheSeedFixesTheNetworkAndTheNoise)
 }
 
 } // namespace
+
+namespace {
+
+// The random network built on several threads is the one built on one,
+// whole or in parts.
+TEST(NetSplit, BuildingOnThreadsGivesTheSameNetwork)
+{
+    const struct {
+        std::uint32_t n, k, maxDelay;
+        net::TPart part;
+    } rows[] = {{6000, 20, 4, net::TPart::Whole()}, {6000, 30, 1, net::TPart::Whole()}, {9000, 10, 7, {1000, 5000}}};
+    for (const auto& r : rows) {
+        net::TNetwork one;
+        ASSERT_FALSE(net::BuildRandom(r.n, r.k, r.maxDelay, 9, one, Plenty, r.part));
+        for (unsigned jobs : {2u, 3u, 5u}) {
+            SCOPED_TRACE(testing::Message() << r.n << " x " << r.k << ", jobs " << jobs);
+            net::TNetwork many;
+            ASSERT_FALSE(net::BuildRandom(r.n, r.k, r.maxDelay, 9, many, Plenty, r.part, jobs));
+            EXPECT_EQ(many.Synapses.GroupStart, one.Synapses.GroupStart);
+            EXPECT_EQ(many.Synapses.Target, one.Synapses.Target);
+            EXPECT_EQ(many.Synapses.Weight, one.Synapses.Weight);
+        }
+    }
+}
+
+} // namespace
