@@ -8,6 +8,9 @@
 # sbatch zandor-net-pieces.sbatch CHECKPOINT OPTION...: a long zandor-net run in
 # pieces. Each piece goes on from CHECKPOINT if it is there; warned before its
 # time limit, zandor-net writes it and stops, and the piece submits the next.
+# The pieces after the first get these lines and SBATCH_* variables
+# (SBATCH_TIMELIMIT, SBATCH_SIGNAL, ...), not options given to sbatch: set
+# the limits here or there.
 checkpoint=$1
 shift
 if [ -e "$checkpoint" ]; then
