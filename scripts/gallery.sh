@@ -16,4 +16,9 @@ export QT_QPA_PLATFORM=offscreen
 "$tool" --dt 0.25 --fi 0:500:5 --cell RS --cell IB --cell CH --cell LTS --cell FS --cell TC --cell RTN \
   --plot "$out/fi-cells.png" >/dev/null
 build/nettool/zandor-net --seed 1 --duration 1000 --raster "$out/raster-izh2003.png" >/dev/null
+# A simulated day of the 2006 network: about 10 minutes of one core.
+day=$(mktemp -d)
+build/nettool/zandor-net --model spnet --duration 86400000 --snapshot-every 600 --out "$day/day.h5" --no-progress \
+  --jobs 1 --weights "$out/spnet-day-weights.png" --raster "$out/spnet-day-last-second.png" --raster-from 86399000
+rm -rf "$day"
 ls -l "$out"
