@@ -57,21 +57,20 @@ public:
     static constexpr float T = 1000;
 
     TCellCycle(const TCellType& type, const TCellParams& params, float tau, bool fixedB)
-        : Model(type, params, tau), LastV(params.vr)
+        : Cell(type, params, tau), LastV(params.vr)
     {
         if (fixedB)
-            Model.FixB();
+            Cell.FixB();
     }
 
     TCycleRecord Cycle(float current, int minPosition, int maxPosition, float baseline = 1.0f)
     {
         return RunCycle(
-            DataCnt, LastV, LastU, Model.Tau(), T, current, minPosition, maxPosition,
-            [this](float v, float u, float I, float& nv, float& nu) { return Model.Step(v, u, I, nv, nu); },
-            baseline);
+            DataCnt, LastV, LastU, Cell.Tau(), T, current, minPosition, maxPosition,
+            [this](float v, float u, float I, float& nv, float& nu) { return Cell.Step(v, u, I, nv, nu); }, baseline);
     }
 
-    TCellModel Model;
+    TCellModel Cell; // the cell of the table, with its parameters and step
     double DataCnt = 0;
     float LastV, LastU = 0;
 };
