@@ -12,6 +12,10 @@
 #include "csv/CsvWriter.h"
 #include "sweep/SweepTool.h"
 
+using zandor::TCsvWriter;
+using zandor::TSweepOptions;
+using zandor::WriteSweepCsv;
+
 namespace {
 
 constexpr int Sweeps = 20;

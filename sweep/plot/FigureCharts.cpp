@@ -18,6 +18,18 @@
 
 #include "sweep/plot/PictureFile.h"
 
+using zandor::HeatColour;
+using zandor::NeverStimulatedKey;
+using zandor::TAxisRange;
+using zandor::TFiFigure;
+using zandor::TFigure;
+using zandor::TFigureKind;
+using zandor::THeatFigure;
+using zandor::TPanelFigure;
+using zandor::TPhaseFigure;
+using zandor::TRgb;
+using zandor::TXY;
+
 namespace {
 
 // Fixed fonts from the installed DejaVu, in pixels, so that every output

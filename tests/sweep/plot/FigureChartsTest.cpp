@@ -17,6 +17,22 @@
 #include "sweep/plot/SweepPlot.h"
 #include "tests/sweep/SweepRunTest.h"
 
+using zandor::CellPhase;
+using zandor::GridHeat;
+using zandor::HeatColour;
+using zandor::NeverStimulatedKey;
+using zandor::ParseSweepOptions;
+using zandor::PatternPanel;
+using zandor::TAxisRange;
+using zandor::THeatFigure;
+using zandor::TPanelFigure;
+using zandor::TPhaseFigure;
+using zandor::TRgb;
+using zandor::TSweepOptions;
+using zandor::TSweepPlot;
+using zandor::TThinner;
+using zandor::WriteSweepCsv;
+
 namespace {
 
 using namespace FigureLayout;
