@@ -12,8 +12,12 @@
 #include "sim/Grid.h"
 #include "sweep/SweepTool.h"
 
+using zandor::GridPoint;
 using zandor::ParseSweepOptions;
 using zandor::RunSweepTool;
+using zandor::TCellCycle;
+using zandor::TCycleRecord;
+using zandor::TRunSettings;
 using zandor::TSweepOptions;
 
 namespace {

@@ -12,7 +12,9 @@
 #include "csv/CsvWriter.h"
 #include "sweep/SweepTool.h"
 
+using zandor::TCellCycle;
 using zandor::TCsvWriter;
+using zandor::TCycleRecord;
 using zandor::TSweepOptions;
 using zandor::WriteSweepCsv;
 

@@ -4,6 +4,8 @@
 // wrap after T; drawing is the caller's (the window draws the record).
 #include "sim/Cells.h"
 
+namespace zandor {
+
 // What one cycle did.
 struct TCycleRecord {
     double DataCnt; // sweep clock at the start of the cycle
@@ -74,3 +76,5 @@ public:
     double DataCnt = 0;
     float LastV, LastU = 0;
 };
+
+} // namespace zandor

@@ -26,7 +26,10 @@ using zandor::TFigure;
 using zandor::TFigureKind;
 using zandor::THeatFigure;
 using zandor::TPanelFigure;
+using zandor::TPatternStep;
 using zandor::TPhaseFigure;
+using zandor::TPhasePlane;
+using zandor::TPhasePoint;
 using zandor::TRgb;
 using zandor::TXY;
 

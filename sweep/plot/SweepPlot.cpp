@@ -14,6 +14,7 @@
 #include "components/StripChart.h"
 #include "sweep/plot/PictureFile.h"
 
+using zandor::TCycleRecord;
 using zandor::TSweepPlot;
 
 namespace {
