@@ -5,6 +5,8 @@
 #include "ui/form/uZandorForm.h"
 #include "bench/RatioMain.h"
 
+using zandor::TNeuronModel;
+
 namespace {
 
 // One timer tick as the window runs it: four items, then ShowGraf drawing

@@ -12,6 +12,14 @@
 #include "sim/Grid.h"
 #include "sweep/SweepTool.h"
 
+using zandor::GridPoint;
+using zandor::ParseSweepOptions;
+using zandor::RunSweepTool;
+using zandor::TCellCycle;
+using zandor::TCycleRecord;
+using zandor::TRunSettings;
+using zandor::TSweepOptions;
+
 namespace {
 
 // Large enough that starting the workers is lost in the run (about 0.1 s).

@@ -2,6 +2,9 @@
 
 #include "sim/Neuron.h"
 
+using zandor::TNeuronModel;
+using zandor::TNullChart;
+
 namespace {
 // Baseline: the cycle's own cost, with a chart that does nothing.
 void BM_Cycle(benchmark::State& state)

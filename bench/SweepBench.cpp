@@ -12,6 +12,12 @@
 #include "csv/CsvWriter.h"
 #include "sweep/SweepTool.h"
 
+using zandor::TCellCycle;
+using zandor::TCsvWriter;
+using zandor::TCycleRecord;
+using zandor::TSweepOptions;
+using zandor::WriteSweepCsv;
+
 namespace {
 
 constexpr int Sweeps = 20;

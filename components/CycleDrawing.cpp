@@ -1,5 +1,7 @@
 #include "components/CycleDrawing.h"
 
+using zandor::TCycleRecord;
+
 void DrawCurrentTrace(TPenChart& chart, const TCycleRecord& r, float tau, double y)
 {
     chart.SetDataColor(clRed);

@@ -17,7 +17,7 @@ public:
 
 // The current's segment at height y (its trace level on the window's chart,
 // the current itself on a chart with a current scale).
-void DrawCurrentTrace(TPenChart& chart, const TCycleRecord& r, float tau, double y);
-void DrawPotentialTrace(TPenChart& chart, const TCycleRecord& r, float tau);
+void DrawCurrentTrace(TPenChart& chart, const zandor::TCycleRecord& r, float tau, double y);
+void DrawPotentialTrace(TPenChart& chart, const zandor::TCycleRecord& r, float tau);
 // Both on one chart, the current at its trace level: the window's.
-void DrawCycleTraces(TPenChart& chart, const TCycleRecord& r, float tau);
+void DrawCycleTraces(TPenChart& chart, const zandor::TCycleRecord& r, float tau);

@@ -18,7 +18,7 @@
 #include "sim/SimChart.h"
 #include "platform/ControlBase.h"
 
-class TRChart : public TControlBase, public TSimChart, public TPenChart {
+class TRChart : public TControlBase, public zandor::TSimChart, public TPenChart {
     Q_OBJECT
 public:
     explicit TRChart(QWidget* parent = nullptr);
@@ -78,7 +78,7 @@ public:
     // The simulation's drawing interface. A line width is taken into
     // 1..MaxLineWidth.
     static constexpr int MaxLineWidth = 65536;
-    void DrawCycle(const TCycleRecord& r, float tau) override { DrawCycleTraces(*this, r, tau); }
+    void DrawCycle(const zandor::TCycleRecord& r, float tau) override { DrawCycleTraces(*this, r, tau); }
     void SetDataColor(TColor color) override { FDataColor = color; }
     void SetLineWidth(int width) override;
     void MoveTo(double x, double y) override;

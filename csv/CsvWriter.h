@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+namespace zandor {
+
 class TCsvWriter {
 public:
     explicit TCsvWriter(std::ostream& out, size_t size = 1 << 16)
@@ -112,3 +114,5 @@ private:
         return *this;
     }
 };
+
+} // namespace zandor

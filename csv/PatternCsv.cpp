@@ -2,8 +2,10 @@
 
 #include "request/Checks.h"
 
+namespace zandor {
+
 int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, bool header,
-                    TCsvWriter& w, zandor::TError& error)
+                    TCsvWriter& w, TError& error)
 {
     if (header)
         w.Text(spikesOnly ? "t_ms\n" : "t_ms,I,v,u\n");
@@ -24,12 +26,14 @@ int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau,
     });
     if (!finite) {
         w.Flush();
-        error = zandor::PatternNonFinite(p, failT, tau);
+        error = PatternNonFinite(p, failT, tau);
         return 3;
     }
     if (!w.Flush()) {
-        error = zandor::RuleError(w.ErrorText());
+        error = RuleError(w.ErrorText());
         return 1;
     }
     return 0;
 }
+
+} // namespace zandor

@@ -9,6 +9,10 @@
 #include "request/Error.h"
 #include "sim/Patterns.h"
 
+namespace zandor {
+
 // After the header when asked.
 int WritePatternCsv(const TPattern& p, const TPatternParams& params, double tau, bool spikesOnly, bool header,
-                    TCsvWriter& w, zandor::TError& error);
+                    TCsvWriter& w, TError& error);
+
+} // namespace zandor

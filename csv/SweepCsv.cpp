@@ -6,13 +6,13 @@
 #include "request/Checks.h"
 #include "request/Text.h"
 
-namespace {
+namespace zandor {
 
-using zandor::TError;
+namespace {
 
 int WriteError(const TCsvWriter& w, TError& error)
 {
-    error = zandor::RuleError(w.ErrorText());
+    error = RuleError(w.ErrorText());
     return 1;
 }
 
@@ -47,7 +47,7 @@ int WriteRunCsv(const TRunSettings& run, TRunRows rows, bool header, TCsvWriter&
         return WriteError(w, error);
     if (!end.Finite) {
         w.Flush();
-        error = zandor::NonFinite(run, "", end.T, end.Sweep);
+        error = NonFinite(run, "", end.T, end.Sweep);
         return 3;
     }
     return w.Flush() ? 0 : WriteError(w, error);
@@ -70,7 +70,7 @@ int WriteGrid(const TGridSource& source, const TGrid& grid, TShard shard, bool h
 {
     if (header) {
         for (const TGridAxis& axis : grid.Axes)
-            w.Text(zandor::AxisColumn(axis)).Char(',');
+            w.Text(AxisColumn(axis)).Char(',');
         w.Text(FiColumnsHeader());
     }
     long long first, end;
@@ -80,8 +80,7 @@ int WriteGrid(const TGridSource& source, const TGrid& grid, TShard shard, bool h
         source.Compute, first, end, jobs,
         [&](const TFiRow& row) {
             if (!row.Finite) {
-                failure = zandor::NonFinite(source.Who, source.Dt, " at " + zandor::PointText(grid, row.At), row.FailT,
-                                            row.FailSweep);
+                failure = NonFinite(source.Who, source.Dt, " at " + PointText(grid, row.At), row.FailT, row.FailSweep);
                 return false;
             }
             if (kept != nullptr)
@@ -146,3 +145,5 @@ int WriteFiRows(const TRunSettings& run, const TFiCurrents& fi, int jobs, TCsvWr
     const TGrid grid{{{"current", fi.From, fi.Step, fi.Count}}};
     return WriteGrid(CellSource(run, grid), grid, {}, false, false, jobs, w, error, start, lead, kept);
 }
+
+} // namespace zandor

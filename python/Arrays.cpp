@@ -9,6 +9,8 @@
 #include "sim/Patterns.h"
 #include "sim/RunSettings.h"
 
+namespace zandor::module {
+
 TRunColumns::TRunColumns(long long rows)
     : Sweep(rows), DataCnt(rows), I(rows), Level(rows), LastV(rows), NextV(rows), NextU(rows), Reset(rows),
       PSweep(Sweep.mutable_data()), PDataCnt(DataCnt.mutable_data()), PI(I.mutable_data()),
@@ -141,3 +143,5 @@ py::dict RunDefaults()
     }
     return d;
 }
+
+} // namespace zandor::module

@@ -13,6 +13,8 @@
 
 namespace py = pybind11;
 
+namespace zandor::module {
+
 template <typename T>
 py::array_t<T> Array(const std::vector<T>& values)
 {
@@ -50,3 +52,5 @@ py::list PatternTable();
 // The defaults of the keywords, from the option table: the one place the
 // package takes them from.
 py::dict RunDefaults();
+
+} // namespace zandor::module

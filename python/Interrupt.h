@@ -6,6 +6,8 @@
 
 namespace py = pybind11;
 
+namespace zandor::module {
+
 class TInterrupt {
 public:
     bool KeepGoing()
@@ -28,3 +30,5 @@ private:
 
 // Cycles between polls: well under a millisecond at any cell.
 inline constexpr long long PollCycles = 1 << 16;
+
+} // namespace zandor::module

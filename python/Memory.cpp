@@ -3,6 +3,8 @@
 #include <pybind11/pybind11.h>
 #include <unistd.h>
 
+namespace zandor::module {
+
 void GuardMemory(double bytes, const std::string& message)
 {
     if (bytes > double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE))) {
@@ -10,3 +12,5 @@ void GuardMemory(double bytes, const std::string& message)
         throw pybind11::error_already_set();
     }
 }
+
+} // namespace zandor::module

@@ -24,7 +24,7 @@
 #include "python/Memory.h"
 #include "python/Network.h"
 
-using namespace zandor::module;
+namespace zandor::module {
 
 namespace {
 
@@ -457,3 +457,5 @@ void DefineNetwork(py::module_& m)
           py::arg("jobs"), py::arg("record"), py::arg("in_degree"), py::arg("max_delay"), py::arg("cells"),
           py::arg("edges"), py::arg("stdp"), py::arg("snapshot_every"));
 }
+
+} // namespace zandor::module

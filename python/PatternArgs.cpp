@@ -3,8 +3,7 @@
 #include "python/Args.h"
 #include "request/Checks.h"
 
-using namespace zandor;
-using namespace zandor::module;
+namespace zandor::module {
 
 TPatternRun MakePatternRun(const char* keyword, py::handle name, py::handle dt, py::handle params)
 {
@@ -38,3 +37,5 @@ TPatternRun MakePatternRun(const char* keyword, py::handle name, py::handle dt, 
     }
     return run;
 }
+
+} // namespace zandor::module

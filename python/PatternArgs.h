@@ -7,6 +7,8 @@
 
 namespace py = pybind11;
 
+namespace zandor::module {
+
 struct TPatternRun {
     const TPattern* Pattern = nullptr;
     TPatternParams Params{};
@@ -16,3 +18,5 @@ struct TPatternRun {
 // name, passed as keyword: a pattern's name or letter; dt: None or a step
 // the tool would take as --dt; params: None or a dict over a, b, c, d.
 TPatternRun MakePatternRun(const char* keyword, py::handle name, py::handle dt, py::handle params);
+
+} // namespace zandor::module

@@ -11,6 +11,8 @@
 #include "sim/Neuron.h"
 #include "ui/form/uZandorForm.h"
 
+using zandor::TNeuronModel;
+
 namespace {
 
 // Runs the cycle from the neuron's initial state through `sweeps` sweeps and

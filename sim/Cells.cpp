@@ -4,6 +4,8 @@
 #include <cctype>
 #include <array>
 
+namespace zandor {
+
 namespace {
 
 // The book's parameters (chapter 8). FS's b is the coefficient of its cubic
@@ -118,3 +120,5 @@ bool TCellModel::Step(float v, float u, float I, float& NewV, float& NewU) const
         return true;
     }
 }
+
+} // namespace zandor

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+namespace zandor {
+
 // How a cell departs from the plain model.
 enum class TCellRule {
     Plain, // the window's rules
@@ -61,3 +63,5 @@ private:
 
     double NewRecovery(double u, float newV) const;
 };
+
+} // namespace zandor

@@ -4,6 +4,8 @@
 // wrap after T; drawing is the caller's (the window draws the record).
 #include "sim/Cells.h"
 
+namespace zandor {
+
 // What one cycle did.
 struct TCycleRecord {
     double DataCnt; // sweep clock at the start of the cycle
@@ -57,21 +59,22 @@ public:
     static constexpr float T = 1000;
 
     TCellCycle(const TCellType& type, const TCellParams& params, float tau, bool fixedB)
-        : Model(type, params, tau), LastV(params.vr)
+        : Cell(type, params, tau), LastV(params.vr)
     {
         if (fixedB)
-            Model.FixB();
+            Cell.FixB();
     }
 
     TCycleRecord Cycle(float current, int minPosition, int maxPosition, float baseline = 1.0f)
     {
         return RunCycle(
-            DataCnt, LastV, LastU, Model.Tau(), T, current, minPosition, maxPosition,
-            [this](float v, float u, float I, float& nv, float& nu) { return Model.Step(v, u, I, nv, nu); },
-            baseline);
+            DataCnt, LastV, LastU, Cell.Tau(), T, current, minPosition, maxPosition,
+            [this](float v, float u, float I, float& nv, float& nu) { return Cell.Step(v, u, I, nv, nu); }, baseline);
     }
 
-    TCellModel Model;
+    TCellModel Cell; // the cell of the table, with its parameters and step
     double DataCnt = 0;
     float LastV, LastU = 0;
 };
+
+} // namespace zandor

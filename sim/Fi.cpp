@@ -5,6 +5,8 @@
 
 #include "sim/Cycle.h"
 
+namespace zandor {
+
 namespace {
 
 // One current's run, a cycle at a time, so that several can be interleaved.
@@ -144,3 +146,5 @@ bool RunFiCurve(const TRunSettings& run, const TFiCurrents& fi, int jobs,
 {
     return RunFiRows(CurrentPoints(run, fi), 0, fi.Count, jobs, write, keepGoing, start);
 }
+
+} // namespace zandor

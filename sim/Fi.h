@@ -11,6 +11,8 @@
 #include "sim/OrderedPool.h"
 #include "sim/RunSettings.h"
 
+namespace zandor {
+
 struct TFiRow {
     float Current = 0;
     std::array<float, 3> At{}; // a grid point's axis values, as the model saw them
@@ -80,3 +82,5 @@ bool RunFiCurve(const TRunSettings& run, const TFiCurrents& fi, int jobs,
 
 // The number of workers for jobs (0: one per core).
 int PoolJobs(int jobs);
+
+} // namespace zandor

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace zandor {
+
 long long TGrid::Points() const
 {
     long long n = 1;
@@ -121,3 +123,5 @@ void ShardRange(long long total, TShard shard, long long& first, long long& end)
     first = (shard.K - 1) * total / shard.N;
     end = shard.K * total / shard.N;
 }
+
+} // namespace zandor

@@ -13,6 +13,8 @@
 #include "sim/Patterns.h"
 #include "sim/RunSettings.h"
 
+namespace zandor {
+
 struct TGridAxis {
     std::string Name; // "current" or a parameter: C, k, vr, vt, vpeak, a, b, c, d
     double From = 0, Step = 1;
@@ -62,3 +64,5 @@ TFiRow PatternRow(const TPattern& pattern, const TPatternParams& params, double 
 
 // Points [first, end) of the shard: contiguous, sizes differing by at most one.
 void ShardRange(long long total, TShard shard, long long& first, long long& end);
+
+} // namespace zandor

@@ -1,5 +1,7 @@
 #include "sim/Neuron.h"
 
+namespace zandor {
+
 void TNeuronModel::Init()
 {
     C = 100;
@@ -43,3 +45,5 @@ TCycleRecord TNeuronModel::Cycle(float sliderValue, int minPosition, int maxPosi
     chart.ShowGraf();
     return rec;
 }
+
+} // namespace zandor

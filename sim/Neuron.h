@@ -2,6 +2,8 @@
 #include "sim/Cycle.h"
 #include "sim/SimChart.h"
 
+namespace zandor {
+
 // Izhikevich's simple model, regular-spiking parameters, stepped by forward
 // Euler, with the sweep clock of the strip chart. All parameters and state are
 // single; arithmetic is double, rounded to single where a field is stored, in
@@ -38,16 +40,18 @@ public:
     // sweep clock (clearing the chart at the wrap), shift the state, repaint.
     TCycleRecord Cycle(float sliderValue, int minPosition, int maxPosition, TSimChart& chart);
 
-    static float TraceLevel(float I) { return ::TraceLevel(I); }
+    static float TraceLevel(float I) { return zandor::TraceLevel(I); }
     static bool InStimulusWindow(double dataCnt, int minPosition, int maxPosition)
     {
-        return ::InStimulusWindow(dataCnt, minPosition, maxPosition);
+        return zandor::InStimulusWindow(dataCnt, minPosition, maxPosition);
     }
     static float StimulusCurrent(double dataCnt, float sliderValue, int minPosition, int maxPosition)
     {
-        return ::StimulusCurrent(dataCnt, sliderValue, minPosition, maxPosition);
+        return zandor::StimulusCurrent(dataCnt, sliderValue, minPosition, maxPosition);
     }
 
 private:
     bool Step(float v, float u, float I, float& NewV, float& NewU) const;
 };
+
+} // namespace zandor

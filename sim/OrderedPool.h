@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace zandor {
+
 // Starts one worker; throws std::system_error when the system refuses.
 using TThreadStarter = std::function<std::jthread(std::function<void()>)>;
 
@@ -163,3 +165,5 @@ private:
         }
     }
 };
+
+} // namespace zandor

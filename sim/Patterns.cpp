@@ -5,6 +5,8 @@
 
 #include "sim/Cells.h"
 
+namespace zandor {
+
 namespace {
 
 using R = TPatternRule;
@@ -168,3 +170,5 @@ double* PatternParamField(TPatternParams& p, std::string_view name)
 {
     return name == "a" ? &p.a : name == "b" ? &p.b : name == "c" ? &p.c : name == "d" ? &p.d : nullptr;
 }
+
+} // namespace zandor

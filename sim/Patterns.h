@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandor {
+
 struct TPatternParams {
     double a, b, c, d;
 };
@@ -61,3 +63,5 @@ std::vector<TPatternStep> RunPattern(const TPattern& p, const TPatternParams& pa
 inline std::vector<TPatternStep> RunPattern(const TPattern& p) { return RunPattern(p, p.Params, p.Tau); }
 
 inline bool FiniteStep(const TPatternStep& s) { return s.V - s.V == 0 && s.U - s.U == 0; }
+
+} // namespace zandor

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace zandor {
+
 TPhasePlane CellPhasePlane(const TCellType& type, const TCellParams& params, bool fixedB)
 {
     const double k = params.k, vr = params.vr, vt = params.vt, b = params.b;
@@ -75,3 +77,5 @@ std::vector<TPhasePoint> Equilibria(const TPhasePlane& plane, double I, double v
         points.push_back({v0, plane.UNullcline(v0)});
     return points;
 }
+
+} // namespace zandor

@@ -7,6 +7,8 @@
 #include "sim/Cells.h"
 #include "sim/Patterns.h"
 
+namespace zandor {
+
 struct TPhasePlane {
     std::function<double(double v, double I)> VNullcline; // the u where v' = 0
     std::function<double(double v)> UNullcline;           // the u where u' = 0
@@ -29,3 +31,5 @@ struct TPhasePoint {
 };
 // The crossings of the nullclines at current I with v in [vFrom, vTo], by v.
 std::vector<TPhasePoint> Equilibria(const TPhasePlane& plane, double I, double vFrom, double vTo);
+
+} // namespace zandor

@@ -7,6 +7,8 @@
 #include "sim/Cycle.h"
 #include "sim/RunSettings.h"
 
+namespace zandor {
+
 // How a run ended: at its last sweep, stopped by the caller, or at a cycle
 // whose state was not finite (t ms into the run, in sweep Sweep).
 struct TRunEnd {
@@ -43,3 +45,5 @@ inline long long SweepCycles(float tau)
         ++n;
     return n;
 }
+
+} // namespace zandor

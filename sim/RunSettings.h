@@ -5,6 +5,8 @@
 // at 1 ms.
 #include "sim/Cells.h"
 
+namespace zandor {
+
 struct TRunSettings {
     const TCellType* Cell = &CellTypes()[0];
     TCellParams Params = CellTypes()[0].Params;
@@ -24,3 +26,5 @@ struct TFiCurrents {
     long Count = 0;
     float Current(long i) const { return float(From + double(i) * Step); }
 };
+
+} // namespace zandor

@@ -1,6 +1,8 @@
 #pragma once
 #include "sim/Cycle.h"
 
+namespace zandor {
+
 // What the simulation cycle hands a chart: each cycle to draw, the wrap to
 // clear, and the moment to repaint. How a cycle looks is the chart's
 // (components/CycleDrawing.h); the sweep tool and the tests record through
@@ -21,3 +23,5 @@ public:
     void ClearGraf() override {}
     void ShowGraf() override {}
 };
+
+} // namespace zandor

@@ -9,9 +9,11 @@
 #include "base/NiceStep.h"
 #include "request/Text.h"
 
+namespace zandor {
+
 namespace {
 
-std::string Number(double x) { return zandor::Printf("%g", x); }
+std::string Number(double x) { return Printf("%g", x); }
 
 // The range of values, widened by a share of its span on each side.
 struct TSpan {
@@ -228,3 +230,5 @@ TRgb HeatColour(double f)
     const auto mix = [&](int a, int b) { return int(std::lround(a + (b - a) * t)); };
     return {mix(Stops[i].R, Stops[i + 1].R), mix(Stops[i].G, Stops[i + 1].G), mix(Stops[i].B, Stops[i + 1].B)};
 }
+
+} // namespace zandor

@@ -11,6 +11,8 @@
 #include "sim/Cycle.h"
 #include "sim/PhasePlane.h"
 
+namespace zandor {
+
 // An axis from Min to Max with ticks every Step (from 0).
 struct TAxisRange {
     double Min = 0, Max = 1, Step = 1;
@@ -174,3 +176,5 @@ struct TFigure {
 // Writes the picture (format by the file's extension); returns an empty
 // string or a one-line error.
 using TFigureDrawer = std::string (*)(const TFigure& figure);
+
+} // namespace zandor

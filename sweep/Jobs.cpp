@@ -10,11 +10,9 @@
 #include "sim/Run.h"
 #include "sweep/Options.h"
 
-namespace {
+namespace zandor {
 
-using zandor::TError;
-using zandor::TJob;
-using zandor::TRequest;
+namespace {
 
 int Draw(TFigureDrawer figures, const TFigure& figure, std::ostream& err)
 {
@@ -179,7 +177,7 @@ int RunFiCurves(const TRequest& r, std::ostream& out, std::ostream& err, TFigure
         plot.Fi.Curves.push_back(std::move(curve));
     }
     if (!w.Flush())
-        return Fail(err, zandor::RuleError(w.ErrorText()), 1);
+        return Fail(err, RuleError(w.ErrorText()), 1);
     if (r.PlotFile.empty())
         return 0;
     char title[64];
@@ -268,3 +266,5 @@ int RunJob(const TRequest& r, std::ostream& out, std::ostream& err, TSweepPlotte
     default: return RunCell(r, out, err, plotter);
     }
 }
+
+} // namespace zandor

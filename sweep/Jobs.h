@@ -9,6 +9,8 @@
 #include "sim/Cycle.h"
 #include "sweep/Figures.h"
 
+namespace zandor {
+
 // What a run leaves for a picture: the cycles of its last sweep.
 struct TSweepPlot {
     std::string File;
@@ -24,10 +26,11 @@ using TSweepPlotter = std::string (*)(const TSweepPlot& plot);
 // A cell's run as CSV, one row per cycle (or per spike, or per current of
 // --fi, or per point of --grid). With plot, the cycles of the last sweep are
 // left there.
-int WriteSweepCsv(const zandor::TRequest& request, std::ostream& out, std::ostream& err, TSweepPlot* plot = nullptr);
+int WriteSweepCsv(const TRequest& request, std::ostream& out, std::ostream& err, TSweepPlot* plot = nullptr);
 
 // The request's job, which is not an information one (help, version, lists).
 // Without figures, the pictures they would draw are refused; a plot file
 // needs a plotter.
-int RunJob(const zandor::TRequest& request, std::ostream& out, std::ostream& err, TSweepPlotter plotter,
-           TFigureDrawer figures);
+int RunJob(const TRequest& request, std::ostream& out, std::ostream& err, TSweepPlotter plotter, TFigureDrawer figures);
+
+} // namespace zandor

@@ -11,11 +11,9 @@
 #include "sim/Cells.h"
 #include "sim/Patterns.h"
 
-namespace {
+namespace zandor {
 
-using zandor::Options;
-using zandor::TKind;
-using zandor::TOption;
+namespace {
 
 // getopt's id of a row: its short letter, or 256 and up by its place.
 int IdOf(const TOption& o) { return o.Short != 0 ? o.Short : 256 + int(&o - Options().data()); }
@@ -51,10 +49,7 @@ std::string DashedWithValue(std::string_view field, std::string_view value)
     return Dashed(field) + " " + std::string(value);
 }
 
-std::string Unknown(const std::string& word)
-{
-    return "zandor-sweep: unknown option " + zandor::Quote(word) + " (see --help)";
-}
+std::string Unknown(const std::string& word) { return "zandor-sweep: unknown option " + Quote(word) + " (see --help)"; }
 
 // The table's rows as --help lists them: the left column 20 wide, the help's
 // further lines under its first.
@@ -84,10 +79,10 @@ std::string OptionHelp()
 
 } // namespace
 
-std::string ToolMessage(const zandor::TError& e)
+std::string ToolMessage(const TError& e)
 {
-    const std::string subject = e.HasValue ? Dashed(e.Field) + " " + zandor::Quote(e.Value) + ": " : "";
-    return "zandor-sweep: " + subject + zandor::Spell(e.Reason, {Dashed, DashedWithValue});
+    const std::string subject = e.HasValue ? Dashed(e.Field) + " " + Quote(e.Value) + ": " : "";
+    return "zandor-sweep: " + subject + Spell(e.Reason, {Dashed, DashedWithValue});
 }
 
 int Fail(std::ostream& err, const std::string& message, int code)
@@ -96,7 +91,7 @@ int Fail(std::ostream& err, const std::string& message, int code)
     return code;
 }
 
-int Fail(std::ostream& err, const zandor::TError& error, int code) { return Fail(err, ToolMessage(error), code); }
+int Fail(std::ostream& err, const TError& error, int code) { return Fail(err, ToolMessage(error), code); }
 
 std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOptions& options)
 {
@@ -136,27 +131,26 @@ std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOption
                 complaint = "zandor-sweep: " + OptionName(optopt) + " takes no value";
             else
                 complaint = Unknown(std::string{'-', char(optopt)});
-        } else if (const zandor::TError e = zandor::SetField(options, *RowOf(id), optarg != nullptr ? optarg : "")) {
+        } else if (const TError e = SetField(options, *RowOf(id), optarg != nullptr ? optarg : "")) {
             complaint = ToolMessage(e);
         }
         if (error.empty())
             error = complaint;
     }
     if (options.Given.Help) {
-        zandor::Finish(options);
+        Finish(options);
         return {};
     }
     if (!error.empty())
         return error;
     if (optind < argc)
-        return "zandor-sweep: unexpected argument " + zandor::Quote(argv[optind]) + " (see --help)";
-    const zandor::TError e = zandor::Finish(options);
+        return "zandor-sweep: unexpected argument " + Quote(argv[optind]) + " (see --help)";
+    const TError e = Finish(options);
     return e ? ToolMessage(e) : std::string();
 }
 
 std::string CellListing()
 {
-    using zandor::Printf;
     std::string s = "cell  C      k     vr     vt     vpeak  a      b       c      d      rules\n";
     for (const TCellType& t : CellTypes()) {
         const TCellParams& p = t.Params;
@@ -203,3 +197,5 @@ std::string SweepUsage()
              "Exit status: 0 done; 1 write error; 2 bad command line; 3 the state became not\n"
              "finite (the rows already written are valid; try a smaller --dt).\n";
 }
+
+} // namespace zandor

@@ -8,8 +8,10 @@
 
 #include "request/Request.h"
 
+namespace zandor {
+
 // What the command line asks for: the request.
-using TSweepOptions = zandor::TRequest;
+using TSweepOptions = TRequest;
 
 // The words after the program's name (none when argc is 0).
 inline std::vector<std::string> CommandArgs(int argc, char** argv)
@@ -22,11 +24,13 @@ inline std::vector<std::string> CommandArgs(int argc, char** argv)
 std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOptions& options);
 
 // "zandor-sweep: --sweeps '0': outside 1 to 1000".
-std::string ToolMessage(const zandor::TError& error);
+std::string ToolMessage(const TError& error);
 // The message on err, one line; returns code.
 int Fail(std::ostream& err, const std::string& message, int code);
-int Fail(std::ostream& err, const zandor::TError& error, int code);
+int Fail(std::ostream& err, const TError& error, int code);
 
 std::string SweepUsage();
 std::string CellListing();
 std::string PatternListing();
+
+} // namespace zandor

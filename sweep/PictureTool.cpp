@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ostream>
 
+namespace zandor {
+
 namespace {
 
 constexpr const char* PictureTool = "zandor-sweep-plot";
@@ -52,3 +54,5 @@ int ExecPictureTool(const std::vector<std::string>& args, std::ostream& err)
     err << "zandor-sweep: cannot start " << PictureTool << " to draw: " << std::strerror(reason) << '\n';
     return 1;
 }
+
+} // namespace zandor

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zandor {
+
 // Where zandor-sweep-plot would be for a zandor-sweep at self; the first
 // that exists is used.
 std::vector<std::string> PictureToolCandidates(const std::string& self);
@@ -13,3 +15,5 @@ std::vector<std::string> PictureToolCandidates(const std::string& self);
 // Replaces this process by zandor-sweep-plot with args (argv[0] included).
 // Returns only on failure: exit code 1, with one line on err.
 int ExecPictureTool(const std::vector<std::string>& args, std::ostream& err);
+
+} // namespace zandor

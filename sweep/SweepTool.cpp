@@ -4,10 +4,11 @@
 
 #include "csv/CsvWriter.h"
 
+namespace zandor {
+
 int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, TSweepPlotter plotter,
                  TFigureDrawer figures)
 {
-    using zandor::TJob;
     TSweepOptions request;
     const std::string error = ParseSweepOptions(args, request);
     if (!error.empty())
@@ -21,7 +22,9 @@ int RunSweepTool(const std::vector<std::string>& args, std::ostream& out, std::o
                : job == TJob::Version   ? "zandor-sweep (Zandor) " ZANDOR_VERSION "\n"
                : job == TJob::ListCells ? CellListing()
                                         : PatternListing());
-        return w.Flush() ? 0 : Fail(err, zandor::RuleError(w.ErrorText()), 1);
+        return w.Flush() ? 0 : Fail(err, RuleError(w.ErrorText()), 1);
     }
     return RunJob(request, out, err, plotter, figures);
 }
+
+} // namespace zandor

@@ -3,6 +3,12 @@
 #include "sweep/PictureTool.h"
 #include "sweep/SweepTool.h"
 
+using zandor::CommandArgs;
+using zandor::ExecPictureTool;
+using zandor::ParseSweepOptions;
+using zandor::RunSweepTool;
+using zandor::TSweepOptions;
+
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);

@@ -20,6 +20,8 @@
 #include "sweep/Figures.h"
 #include "sweep/plot/PictureFile.h"
 
+using zandor::NiceRange;
+
 namespace {
 
 using namespace RasterLayout;

@@ -18,6 +18,21 @@
 
 #include "sweep/plot/PictureFile.h"
 
+using zandor::HeatColour;
+using zandor::NeverStimulatedKey;
+using zandor::TAxisRange;
+using zandor::TFiFigure;
+using zandor::TFigure;
+using zandor::TFigureKind;
+using zandor::THeatFigure;
+using zandor::TPanelFigure;
+using zandor::TPatternStep;
+using zandor::TPhaseFigure;
+using zandor::TPhasePlane;
+using zandor::TPhasePoint;
+using zandor::TRgb;
+using zandor::TXY;
+
 namespace {
 
 // Fixed fonts from the installed DejaVu, in pixels, so that every output

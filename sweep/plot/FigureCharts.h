@@ -51,7 +51,7 @@ constexpr std::array<QColor, 8> Curves{QColor(0, 0, 200),     QColor(200, 0, 0),
 } // namespace FigureColors
 
 // Lays the figure out on scene; returns the picture's size in pixels.
-QSize BuildFigure(const TFigure& figure, QGraphicsScene& scene);
+QSize BuildFigure(const zandor::TFigure& figure, QGraphicsScene& scene);
 
 // A TFigureDrawer: the figure into its file, by the file's extension.
-std::string DrawFigure(const TFigure& figure);
+std::string DrawFigure(const zandor::TFigure& figure);

@@ -14,6 +14,9 @@
 #include "components/StripChart.h"
 #include "sweep/plot/PictureFile.h"
 
+using zandor::TCycleRecord;
+using zandor::TSweepPlot;
+
 namespace {
 
 // The potential's scale: the cell's rest and peak and whatever the sweep

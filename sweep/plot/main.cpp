@@ -4,6 +4,9 @@
 #include "sweep/plot/FigureCharts.h"
 #include "sweep/plot/SweepPlot.h"
 
+using zandor::CommandArgs;
+using zandor::RunSweepTool;
+
 // zandor-sweep with pictures: the same command line, linked with Qt.
 int main(int argc, char** argv)
 {

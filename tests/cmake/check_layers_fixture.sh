@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The include check must fail, naming file and line, on what it exists to
 # catch; a check whose matching broke would otherwise pass on every tree.
-# Each case runs it on a small tree of its own, with its own table.
+# Each case runs it on a small tree of its own, with its own table (a case
+# whose file is cmake/layers.txt writes the table instead).
 # usage: check_layers_fixture.sh CHECK_LAYERS_SH
 set -uo pipefail
 check=$1
@@ -51,5 +52,7 @@ spaces around the hash|low/Up.h|#pragma once\n\n  #  include   "high/High.h"|low
 Qt in a Qt-free folder|low/Text.cpp|#include "low/Low.h"\n#include <cstdio>\n#include <QString>|low/Text.cpp:3: low may not include Qt (<QString>)
 a folder the table does not know|low/Odd.cpp|#include "odd/Odd.h"|low/Odd.cpp:1: includes "odd/Odd.h", which lies in no folder of cmake/layers.txt
 a source outside every folder|stray/Lost.cpp|int Lost();|stray/Lost.cpp:1: lies in no folder of cmake/layers.txt
+Qt allowed where no file uses it|cmake/layers.txt|# what low may include\nlow: qt\nhigh: low qt|cmake/layers.txt:2: low allows qt, which no file of low includes
+a folder allowed where no file uses it|cmake/layers.txt|low:\nhigh: low qt\n# mid has no files\nmid: low|cmake/layers.txt:4: mid allows low, which no file of mid includes
 CASES
 exit $status

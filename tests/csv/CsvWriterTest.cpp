@@ -9,6 +9,8 @@
 
 #include "csv/CsvWriter.h"
 
+using zandor::TCsvWriter;
+
 namespace {
 
 std::string Printf(const char* format, double value)

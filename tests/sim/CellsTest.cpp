@@ -7,6 +7,13 @@
 #include "sim/Cells.h"
 #include "sim/Neuron.h"
 
+using zandor::CellTypes;
+using zandor::FindCellType;
+using zandor::TCellModel;
+using zandor::TCellParams;
+using zandor::TCellType;
+using zandor::TNeuronModel;
+
 namespace {
 
 const TCellType& Cell(const char* name)

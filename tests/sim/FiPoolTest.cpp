@@ -7,6 +7,16 @@
 #include "sim/OrderedPool.h"
 #include "tests/sim/Watchdog.h"
 
+using zandor::FindCellType;
+using zandor::RunFiCurrents;
+using zandor::RunFiCurve;
+using zandor::StartThread;
+using zandor::TFiCurrents;
+using zandor::TFiRow;
+using zandor::TOrderedPool;
+using zandor::TRunSettings;
+using zandor::TThreadStarter;
+
 namespace {
 
 struct TFiRun {

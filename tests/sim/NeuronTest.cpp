@@ -9,6 +9,10 @@
 
 #include "sim/Neuron.h"
 
+using zandor::CellTypes;
+using zandor::TCellParams;
+using zandor::TNeuronModel;
+
 namespace {
 
 TNeuronModel Initialised()

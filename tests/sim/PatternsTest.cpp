@@ -9,6 +9,24 @@
 #include "sim/Patterns.h"
 #include "sim/PhasePlane.h"
 
+using zandor::CellPhasePlane;
+using zandor::Equilibria;
+using zandor::FindCellType;
+using zandor::FindPattern;
+using zandor::FiniteStep;
+using zandor::PatternCurrent;
+using zandor::PatternPhasePlane;
+using zandor::Patterns;
+using zandor::PatternStartU;
+using zandor::PatternTitle;
+using zandor::RunPattern;
+using zandor::TCellType;
+using zandor::TPattern;
+using zandor::TPatternParams;
+using zandor::TPatternStep;
+using zandor::TPhasePlane;
+using zandor::TPhasePoint;
+
 namespace {
 
 const TPattern& Pattern(const char* key)

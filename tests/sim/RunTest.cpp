@@ -4,6 +4,13 @@
 
 #include "sim/Run.h"
 
+using zandor::FindCellType;
+using zandor::RunSweeps;
+using zandor::SweepCycles;
+using zandor::TCycleRecord;
+using zandor::TRunEnd;
+using zandor::TRunSettings;
+
 namespace {
 
 // The module sizes its arrays by SweepCycles before the run: one cycle too

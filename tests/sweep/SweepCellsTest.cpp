@@ -10,6 +10,13 @@
 #include "sim/Cycle.h"
 #include "tests/sweep/SweepRunTest.h"
 
+using zandor::CellTypes;
+using zandor::TCellCycle;
+using zandor::TCellType;
+using zandor::TCycleRecord;
+using zandor::TNeuronModel;
+using zandor::TNullChart;
+
 namespace {
 
 std::vector<double> SpikeTimes(std::vector<std::string> args)

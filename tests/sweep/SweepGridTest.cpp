@@ -6,6 +6,9 @@
 
 #include "tests/sweep/SweepRunTest.h"
 
+using zandor::ParseSweepOptions;
+using zandor::TSweepOptions;
+
 namespace {
 
 const std::vector<std::string> TwoAxes{"--cell", "IB", "--grid", "a=0.01:0.03:0.005", "--grid", "current=300:900:150"};

@@ -6,6 +6,13 @@
 
 #include "tests/sweep/SweepRunTest.h"
 
+using zandor::ParseSweepOptions;
+using zandor::RunSweepTool;
+using zandor::SweepUsage;
+using zandor::TFigure;
+using zandor::TFigureDrawer;
+using zandor::TSweepOptions;
+
 namespace {
 
 // --fi's counts, latency and mean interval, recomputed from --spikes.

@@ -7,6 +7,8 @@
 #include "sim/Patterns.h"
 #include "tests/sweep/SweepRunTest.h"
 
+using zandor::Patterns;
+
 namespace {
 
 TEST(SweepPatterns, OneRowPerStepWithThePeakDrawnAt30)

@@ -15,11 +15,11 @@ struct TToolRun {
     std::string out, err;
 };
 
-inline TToolRun RunSweep(const std::vector<std::string>& args, TSweepPlotter plotter = nullptr,
-                         TFigureDrawer figures = nullptr)
+inline TToolRun RunSweep(const std::vector<std::string>& args, zandor::TSweepPlotter plotter = nullptr,
+                         zandor::TFigureDrawer figures = nullptr)
 {
     std::ostringstream out, err;
-    const int code = RunSweepTool(args, out, err, plotter, figures);
+    const int code = zandor::RunSweepTool(args, out, err, plotter, figures);
     return {code, out.str(), err.str()};
 }
 

@@ -7,6 +7,10 @@
 
 #include "tests/sweep/SweepRunTest.h"
 
+using zandor::CommandArgs;
+using zandor::ParseSweepOptions;
+using zandor::TSweepOptions;
+
 namespace {
 
 // A program may be started with no argv[0] at all (execve with an empty argv).

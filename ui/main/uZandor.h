@@ -54,7 +54,7 @@ public:
     void mnuAboutClick();
 
     // The model's parameters, state and sweep clock.
-    const TNeuronModel& Model() const { return model_; }
+    const zandor::TNeuronModel& Model() const { return model_; }
 
     // For tests and measurements only: ticks handled, and seconds the timer
     // has been enabled in all.
@@ -73,7 +73,7 @@ private:
     void AlignControls();
     void SetTimerEnabled(bool on);
 
-    TNeuronModel model_;
+    zandor::TNeuronModel model_;
     QWidget* client_ = nullptr;
     long long ticks_ = 0;
     qint64 timerMs_ = 0;

@@ -6,6 +6,10 @@
 #include "components/CycleDrawing.h"
 #include "sim/Neuron.h"
 
+using zandor::TCycleRecord;
+using zandor::TNeuronModel;
+using zandor::TSimChart;
+
 namespace {
 
 struct TOp {

@@ -17,6 +17,9 @@
 #include "tests/common/PaintChecks.h"
 #include "tests/common/TestPalette.h"
 
+using zandor::TCycleRecord;
+using zandor::TNeuronModel;
+
 namespace {
 
 const QRgb Teal = qRgb(0, 128, 128);

@@ -17,6 +17,29 @@
 #include "sweep/plot/SweepPlot.h"
 #include "tests/sweep/SweepRunTest.h"
 
+using zandor::CellPhase;
+using zandor::GridHeat;
+using zandor::HeatColour;
+using zandor::NeverStimulatedKey;
+using zandor::ParseSweepOptions;
+using zandor::PatternPanel;
+using zandor::Patterns;
+using zandor::PatternTitle;
+using zandor::RunPattern;
+using zandor::TAxisRange;
+using zandor::TCycleRecord;
+using zandor::THeatFigure;
+using zandor::TPanelFigure;
+using zandor::TPattern;
+using zandor::TPatternStep;
+using zandor::TPhaseFigure;
+using zandor::TPhasePoint;
+using zandor::TRgb;
+using zandor::TSweepOptions;
+using zandor::TSweepPlot;
+using zandor::TThinner;
+using zandor::WriteSweepCsv;
+
 namespace {
 
 using namespace FigureLayout;

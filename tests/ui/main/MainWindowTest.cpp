@@ -16,6 +16,8 @@
 #include "ui/about/uAbout.h"
 #include "ui/main/uZandor.h"
 
+using zandor::TNeuronModel;
+
 namespace {
 
 struct TButtonState {
