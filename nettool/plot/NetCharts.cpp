@@ -42,7 +42,7 @@ QValueAxis* Axis(QChart* chart, Qt::Alignment side, double min, double max, cons
     axis->setRange(min, max);
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0);
-    axis->setTickInterval(NiceRange(min, max, side == Qt::AlignBottom ? 10 : 4).Step);
+    axis->setTickInterval(zandor::NiceRange(min, max, side == Qt::AlignBottom ? 10 : 4).Step);
     axis->setLabelFormat(QStringLiteral("%g"));
     axis->setLabelsFont(Font(12));
     axis->setLinePenColor(Qt::black);

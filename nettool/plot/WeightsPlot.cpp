@@ -17,6 +17,7 @@
 
 namespace {
 
+using zandor::NiceRange;
 using namespace WeightsLayout;
 using namespace NetCharts;
 using THistogram = net::TPlasticityRecord::THistogram;
