@@ -43,7 +43,8 @@ public:
     void Put(const std::vector<T>& v)
     {
         Put(std::uint64_t(v.size()));
-        Bytes.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+        if (!v.empty())
+            Bytes.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
     }
     void Put(const std::string& s)
     {
@@ -72,7 +73,8 @@ public:
         if (!Get(n) || n > (End - At) / sizeof(T))
             return false;
         v.resize(n);
-        std::memcpy(v.data(), Bytes.data() + At, n * sizeof(T));
+        if (n > 0) // an empty vector's data() may be null
+            std::memcpy(v.data(), Bytes.data() + At, n * sizeof(T));
         At += n * sizeof(T);
         return true;
     }
