@@ -153,8 +153,10 @@ public:
         }
         if (!Stop)
             End = Set.Steps > Begin ? Set.Steps : Begin;
-        if (Plastic && End > Reported && End > Begin && End % Rule.Every == 0)
+        if (Plastic && End > Reported && End > Begin && End % Rule.Every == 0) {
+            UpdateWeights();
             Sink.Updated(End, Weight);
+        }
         if (Set.State)
             Keep(*Set.State);
         return Stop ? Done : End;
@@ -173,7 +175,9 @@ private:
     void Merge() noexcept
     {
         if (Plastic) {
+            // The update that ends the period, with every thread between steps.
             if (Step > Begin && Step % Rule.Every == 0) {
+                UpdateWeights();
                 Sink.Updated(Step, Weight);
                 Reported = Step;
             }
@@ -335,13 +339,23 @@ private:
                 fired.push_back(First + i);
     }
 
-    // The periodic update of the held neurons' plastic synapses.
-    void UpdateWeights(std::uint32_t lo, std::uint32_t hi)
+    // The periodic update of the plastic synapses, in their order: those of
+    // the excitatory sources are the first groups.
+    void UpdateWeights()
     {
-        for (std::uint64_t at = InStart[lo]; at < InStart[hi]; ++at) {
-            const std::uint64_t k = InSynapse[at];
+        const TSynapses& s = Net.Synapses;
+        const auto update = [&](std::uint64_t k) {
             Weight[k] = std::clamp(Weight[k] + (Rule.Drift + Change[k]), 0.0, Rule.MaxWeight);
             Change[k] *= Rule.AccumulatorDecay;
+        };
+        if (s.Plastic.empty()) {
+            const std::uint64_t end = s.GroupStart[std::min(Net.Excitatory, Total) * D];
+            for (std::uint64_t k = 0; k < end; ++k)
+                update(k);
+        } else {
+            for (std::uint64_t k = 0; k < s.Size(); ++k)
+                if (s.Plastic[k])
+                    update(k);
         }
     }
 
@@ -393,8 +407,6 @@ private:
             UpdateNeurons(lo, hi, c.A.data(), c.B.data(), Net.Noisy ? c.Sigma.data() : nullptr, noise.data(),
                           c.Current.data(), In.data(), V.data(), U.data(), Plastic ? Depression.data() : nullptr,
                           Rule.TraceDecay);
-            if (Plastic && (t + 1) % Rule.Every == 0)
-                UpdateWeights(lo, hi);
         }
     }
 
