@@ -132,10 +132,10 @@ struct TBrianSpnet {
     double MeanWeight = 0;
 };
 
-TBrianSpnet Brian2Spnet(unsigned seconds, std::uint64_t seed)
+TBrianSpnet Brian2SpnetOnce(unsigned seconds, std::uint64_t seed, const std::string& dir)
 {
     const std::string command = "/usr/bin/python3 " NET_SPNET_BRIAN2_SCRIPT " " + std::to_string(seconds) + " "
-                                + std::to_string(seed) + " 2>/dev/null";
+                                + std::to_string(seed) + " " + dir + " 2>/dev/null";
     TBrianSpnet r;
     std::FILE* p = popen(command.c_str(), "r");
     if (p == nullptr)
@@ -150,6 +150,24 @@ TBrianSpnet Brian2Spnet(unsigned seconds, std::uint64_t seed)
     if (pclose(p) != 0)
         r.Seconds = -1;
     return r;
+}
+
+// The median of three runs, as Zandor's side is timed: one run alone moves
+// by half its time here. The build is kept between them and compiled once.
+TBrianSpnet Brian2Spnet(unsigned seconds, std::uint64_t seed)
+{
+    char dir[] = "/tmp/netbench-brian-XXXXXX";
+    if (!mkdtemp(dir))
+        return {};
+    std::vector<TBrianSpnet> runs;
+    for (int i = 0; i < 3; ++i)
+        if (const TBrianSpnet r = Brian2SpnetOnce(seconds, seed, dir); r.Seconds > 0)
+            runs.push_back(r);
+    std::system((std::string("rm -rf ") + dir).c_str());
+    if (runs.empty())
+        return {};
+    std::sort(runs.begin(), runs.end(), [](const TBrianSpnet& a, const TBrianSpnet& b) { return a.Seconds < b.Seconds; });
+    return runs[runs.size() / 2];
 }
 
 // Zandor's spnet with its plasticity, timed as the others.
