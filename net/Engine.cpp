@@ -105,17 +105,19 @@ public:
             WholeCut.push_back(std::uint64_t(Total * j / Jobs));
         if (Plastic)
             IndexPlastic();
+        if (Plastic) {
+            Back.assign(D + 1, nullptr);
+            Zero.assign(Total, 0.0);
+            Potentiation.assign(std::size_t(Total) * (D + 1), 0.0);
+        }
         const TState* from = settings.State;
         if (!from || from->Empty()) {
             V = Net.Cells.V0;
             U = Net.Cells.U0;
             if (Plastic) {
-                Back.assign(D + 1, nullptr);
-                Zero.assign(Total, 0.0);
                 Weight.assign(Net.Synapses.Weight.begin(), Net.Synapses.Weight.end());
                 Change.assign(Weight.size(), 0.0);
                 Depression.assign(N, 0.0);
-                Potentiation.assign(std::size_t(Total) * (D + 1), 0.0);
             }
             return;
         }
@@ -130,12 +132,9 @@ public:
             if (Begin >= k)
                 Recent[(Begin - k) % D] = from->Recent[D - 1 - k];
         if (Plastic) {
-            Back.assign(D + 1, nullptr);
-            Zero.assign(Total, 0.0);
             Weight = from->Weight;
             Change = from->Change;
             Depression = from->Depression;
-            Potentiation.assign(std::size_t(Total) * (D + 1), 0.0);
             for (std::uint32_t k = 1; k <= D; ++k)
                 if (Begin >= k)
                     std::copy_n(from->Potentiation.begin() + std::ptrdiff_t(std::size_t(D - k) * Total), Total,
@@ -216,13 +215,14 @@ private:
     void IndexPlastic()
     {
         const TSynapses& s = Net.Synapses;
+        const std::vector<std::uint8_t> plastic = PlasticSynapses(Net);
         InStart.assign(std::size_t(N) + 1, 0);
         auto each = [&](auto&& f) {
             for (std::uint64_t pre = 0; pre < Total; ++pre)
                 for (std::uint32_t d = 1; d <= D; ++d) {
                     const std::uint64_t g = pre * D + d - 1;
                     for (std::uint64_t k = s.GroupStart[g]; k < s.GroupStart[g + 1]; ++k)
-                        if (s.Plastic.empty() ? pre < Net.Excitatory : s.Plastic[k] != 0)
+                        if (plastic[k])
                             f(k, std::uint32_t(pre), d);
                 }
         };
@@ -255,12 +255,9 @@ private:
     {
         const std::uint64_t lo = WholeCut[job], hi = WholeCut[job + 1];
         double* now = Potentiation.data() + Row(t);
-        const double* before = Potentiation.data() + Row(t + D); // t - 1
-        if (t == 0)
-            std::fill(now + lo, now + hi, 0.0);
-        else
-            for (std::uint64_t i = lo; i < hi; ++i)
-                now[i] = Rule.TraceDecay * before[i];
+        const double* before = Potentiation.data() + Row(t + D); // t - 1; zeros before the start
+        for (std::uint64_t i = lo; i < hi; ++i)
+            now[i] = Rule.TraceDecay * before[i];
         for (auto p = std::lower_bound(Whole.begin(), Whole.end(), lo); p != Whole.end() && *p < hi; ++p)
             now[*p] = Rule.Potentiation;
     }

@@ -169,6 +169,33 @@ bool IsOption(const std::string& arg, const std::string& name)
     return matches == 1 || arg == "--" + name;
 }
 
+// The synapses into neurons [lo, hi) and the longest delay, before anything
+// is built: what the dry run prints and what learning adds to the memory.
+// spnet's are exact for the whole network (its out-degree is fixed).
+struct TModelSize {
+    std::uint64_t Synapses;
+    std::uint32_t MaxDelay;
+};
+
+TModelSize ModelSize(const std::string& model, const TNetOptions& o, std::uint64_t neurons, const net::TEdges& edges,
+                     std::uint64_t lo, std::uint64_t hi)
+{
+    if (model == "files") {
+        std::uint32_t maxDelay = 1;
+        for (std::int64_t d : edges.Delay)
+            maxDelay = std::uint32_t(std::clamp<std::int64_t>(d, maxDelay, net::MaxDelayLimit));
+        const auto synapses = std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) {
+            return p >= std::int64_t(lo) && p < std::int64_t(hi);
+        });
+        return {std::uint64_t(synapses), maxDelay};
+    }
+    if (model == "random")
+        return {(hi - lo) * o.InDegree, std::uint32_t(o.MaxDelay)};
+    if (model == "spnet")
+        return {(hi - lo) * net::SpnetOutDegree, net::SpnetMaxDelay};
+    return {(hi - lo) * neurons, 1};
+}
+
 // Threads per process: as asked, or the machine's cores shared among its processes.
 unsigned Threads(const TNetOptions& o, TCluster& cluster)
 {
@@ -302,20 +329,15 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (o.DryRun) {
         int status = 0;
         if (speaker) {
-            std::uint32_t maxDelay = model == "random" ? std::uint32_t(o.MaxDelay) : 1;
-            for (std::int64_t d : edges.Delay)
-                maxDelay = std::uint32_t(std::clamp<std::int64_t>(d, maxDelay, net::MaxDelayLimit));
             std::string text = "process,first_neuron,neurons,synapses,bytes\n";
             for (int r = 0; r < processes; ++r) {
                 const std::uint64_t lo = cut[std::size_t(r)], hi = cut[std::size_t(r) + 1];
-                std::uint64_t synapses = (hi - lo) * (model == "random" ? o.InDegree : neurons);
-                if (model == "files")
-                    synapses = std::uint64_t(std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) {
-                        return p >= std::int64_t(lo) && p < std::int64_t(hi);
-                    }));
+                const TModelSize size = ModelSize(model, o, neurons, edges, lo, hi);
+                std::uint64_t bytes = net::BytesNeededPart(neurons, hi - lo, size.Synapses, size.MaxDelay);
+                if (o.Plastic())
+                    bytes += net::PlasticBytes(neurons, hi - lo, size.Synapses, size.MaxDelay);
                 text += std::to_string(r) + "," + std::to_string(lo) + "," + std::to_string(hi - lo) + ","
-                        + std::to_string(synapses) + ","
-                        + std::to_string(net::BytesNeededPart(neurons, hi - lo, synapses, maxDelay)) + "\n";
+                        + std::to_string(size.Synapses) + "," + std::to_string(bytes) + "\n";
             }
             status = std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0 ? 1 : 0;
         }
@@ -328,13 +350,10 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     net::TNetError built;
     std::uint64_t available = net::AvailableBytes() / std::uint64_t(cluster->OnThisMachine());
     if (o.Plastic()) {
-        // What learning adds comes out of what the network may take.
-        const std::uint64_t synapses = model == "files"     ? edges.Pre.size()
-                                       : model == "random"  ? neurons * o.InDegree
-                                       : model == "spnet"   ? neurons * net::SpnetOutDegree
-                                                            : neurons * neurons;
-        const std::uint32_t maxDelay = model == "spnet" ? net::SpnetMaxDelay : std::uint32_t(o.MaxDelay);
-        const std::uint64_t extra = net::PlasticBytes(neurons, neurons, synapses, maxDelay);
+        // What learning adds comes out of what the network may take (learning
+        // runs on one process: the part is the whole).
+        const TModelSize size = ModelSize(model, o, neurons, edges, 0, neurons);
+        const std::uint64_t extra = net::PlasticBytes(neurons, neurons, size.Synapses, size.MaxDelay);
         available = extra < available ? available - extra : 0;
     }
     int buildStatus = 2;
@@ -477,8 +496,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const double runSeconds = Since(running), runCpu = ProcessCpu() - cpuBefore;
     sink.EndLine();
 
-    if (!why.empty()) {
-    } else if (Interrupted) {
+    if (why.empty() && Interrupted) {
         why = "interrupted at " + std::to_string(done) + " ms";
         status = 130;
         if (!o.Checkpoint.empty()) {
@@ -491,7 +509,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                 why += "; " + failure;
             }
         }
-    } else if (sink.WriteFailed) {
+    } else if (why.empty() && sink.WriteFailed) {
         why = writer->Error();
         status = 1;
     }
