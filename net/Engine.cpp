@@ -24,8 +24,8 @@ std::vector<std::uint32_t> SplitNeurons(std::uint32_t neurons, unsigned jobs)
 
 namespace {
 
-// The two hot loops, also built for AVX2: the same operations in the same
-// order (no contraction), so the same values on any machine.
+// The hot loops, also built for AVX2 and AVX-512: the same operations in the
+// same order (no contraction), so the same values on any machine.
 template <class Weight>
 inline void AddRowLoop(double* __restrict in, const Weight* __restrict weight, std::uint64_t count)
 {
@@ -33,12 +33,26 @@ inline void AddRowLoop(double* __restrict in, const Weight* __restrict weight, s
         in[k] += double(weight[k]);
 }
 
-__attribute__((target_clones("avx2", "default"))) void AddRow(double* in, const float* weight, std::uint64_t count)
+// Several rows onto the same inputs in one pass, each input summed in the
+// rows' order: the values of adding them one by one, with fewer loads.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void AddRows(double* __restrict in,
+                                                                          const float* const* rows, std::size_t n,
+                                                                          std::uint64_t count)
 {
-    AddRowLoop(in, weight, count);
+    std::size_t r = 0;
+    for (; r + 4 <= n; r += 4) {
+        const float* __restrict w0 = rows[r];
+        const float* __restrict w1 = rows[r + 1];
+        const float* __restrict w2 = rows[r + 2];
+        const float* __restrict w3 = rows[r + 3];
+        for (std::uint64_t k = 0; k < count; ++k)
+            in[k] = (((in[k] + double(w0[k])) + double(w1[k])) + double(w2[k])) + double(w3[k]);
+    }
+    for (; r < n; ++r)
+        AddRowLoop(in, rows[r], count);
 }
 
-__attribute__((target_clones("avx2", "default"))) void AddRow(double* in, const double* weight, std::uint64_t count)
+__attribute__((target_clones("avx512f", "avx2", "default"))) void AddRow(double* in, const double* weight, std::uint64_t count)
 {
     AddRowLoop(in, weight, count);
 }
@@ -68,7 +82,7 @@ inline void UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restr
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void UpdateNeurons(std::uint32_t lo, std::uint32_t hi,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void UpdateNeurons(std::uint32_t lo, std::uint32_t hi,
                                                                      const double* a, const double* b,
                                                                      const double* sigma, const double* noise,
                                                                      const double* current, double* in, double* v,
@@ -103,6 +117,7 @@ public:
         Done = Begin;
         for (unsigned j = 0; j <= Jobs; ++j)
             WholeCut.push_back(std::uint64_t(Total * j / Jobs));
+        FindRows();
         if (Plastic)
             IndexPlastic();
         if (Plastic) {
@@ -211,6 +226,26 @@ private:
         Recent[Step % D].assign(Whole.begin(), Whole.end());
     }
 
+    void FindRows()
+    {
+        const TSynapses& s = Net.Synapses;
+        const std::uint64_t groups = s.GroupStart.empty() ? 0 : s.GroupStart.size() - 1;
+        const auto first = [&](std::uint64_t g) {
+            const std::uint64_t b = s.GroupStart[g], e = s.GroupStart[g + 1];
+            return b != e && s.Target[e - 1] - s.Target[b] == e - b - 1 ? s.Target[b] : NotRow;
+        };
+        // Worth it only where whole rows are common: a random network's
+        // groups are rarely consecutive.
+        bool any = false;
+        for (std::uint64_t g = 0; g < groups && !any; ++g)
+            any = s.GroupStart[g + 1] - s.GroupStart[g] >= 16 && first(g) != NotRow;
+        if (!any)
+            return;
+        RowFirst.resize(groups);
+        for (std::uint64_t g = 0; g < groups; ++g)
+            RowFirst[g] = first(g);
+    }
+
     // The plastic synapses of each held neuron, with their source and delay.
     void IndexPlastic()
     {
@@ -262,9 +297,16 @@ private:
             now[*p] = Rule.Potentiation;
     }
 
-    void Deliver(std::uint32_t lo, std::uint32_t hi, std::uint64_t t)
+    void Deliver(std::uint32_t lo, std::uint32_t hi, std::uint64_t t, std::vector<const float*>& rows)
     {
         const TSynapses& s = Net.Synapses;
+        // Rows of fixed weights onto the same inputs wait to be added together;
+        // anything else onto the inputs adds them first, to keep each sum's order.
+        std::uint64_t rowAt = 0, rowCount = 0;
+        const auto flush = [&] {
+            AddRows(In.data() + rowAt, rows.data(), rows.size(), rowCount);
+            rows.clear();
+        };
         // A spike at step tf arrives at step tf + delay - 1: the oldest first,
         // so each input sums in the order the spikes were made.
         for (std::uint32_t d = D; d >= 1; --d) {
@@ -275,23 +317,39 @@ private:
                 std::uint64_t b = s.GroupStart[g], e = s.GroupStart[g + 1];
                 if (b == e)
                     continue;
-                if (Jobs > 1) {
+                if (!RowFirst.empty() && RowFirst[g] != NotRow) {
+                    // Consecutive targets: this thread's share by arithmetic.
+                    const std::uint64_t first = RowFirst[g];
+                    const std::uint64_t from = std::max<std::uint64_t>(first, lo);
+                    const std::uint64_t to = std::min<std::uint64_t>(first + (e - b), hi);
+                    if (from >= to)
+                        continue;
+                    b += from - first;
+                    e = b + (to - from);
+                    if (!Plastic) {
+                        if (!rows.empty() && (from != rowAt || to - from != rowCount))
+                            flush();
+                        rowAt = from;
+                        rowCount = to - from;
+                        rows.push_back(s.Weight.data() + b);
+                        continue;
+                    }
+                } else if (Jobs > 1) {
                     const std::uint32_t* first = s.Target.data();
                     b = std::lower_bound(first + b, first + e, lo) - first;
                     e = std::lower_bound(first + b, first + e, hi) - first;
                     if (b == e)
                         continue;
                 }
+                if (!rows.empty())
+                    flush();
                 const std::uint32_t* target = s.Target.data() + b;
                 const std::uint64_t count = e - b;
                 const bool row = target[count - 1] - target[0] == count - 1;
                 if (!Plastic) {
                     const float* weight = s.Weight.data() + b;
-                    if (row) // consecutive targets (all-to-all): a plain vector add
-                        AddRow(In.data() + target[0], weight, count);
-                    else
-                        for (std::uint64_t k = 0; k < count; ++k)
-                            In[target[k]] += double(weight[k]);
+                    for (std::uint64_t k = 0; k < count; ++k)
+                        In[target[k]] += double(weight[k]);
                     continue;
                 }
                 const double* weight = Weight.data() + b;
@@ -314,6 +372,8 @@ private:
                 }
             }
         }
+        if (!rows.empty())
+            flush();
     }
 
     // The neurons at or past 30 mV. Few fire in a step: blocks of 16 are
@@ -323,10 +383,10 @@ private:
         const double* v = V.data();
         std::uint32_t i = lo;
         for (; i + 16 <= hi; i += 16) {
-            double top = -HUGE_VAL; // a NaN neither fires nor hides its neighbours
+            int any = 0; // a NaN does not fire
             for (std::uint32_t j = 0; j < 16; ++j)
-                top = v[i + j] > top ? v[i + j] : top;
-            if (top >= 30)
+                any |= v[i + j] >= 30;
+            if (any)
                 for (std::uint32_t j = i; j < i + 16; ++j)
                     if (v[j] >= 30)
                         fired.push_back(First + j);
@@ -361,6 +421,7 @@ private:
         const std::uint32_t lo = Cut[job], hi = Cut[job + 1];
         const TCells& c = Net.Cells;
         std::vector<double> noise(Net.Noisy ? (hi - lo + 3) / 4 * 4 : 0);
+        std::vector<const float*> rows; // Deliver's rows waiting to be added
         std::vector<std::size_t> mine; // recorded neurons in this range
         for (std::size_t r = 0; r < Set.Record.size(); ++r)
             if (Set.Record[r] >= lo && Set.Record[r] < hi)
@@ -393,7 +454,7 @@ private:
             }
             if (Plastic)
                 Traces(job, t);
-            Deliver(lo, hi, t);
+            Deliver(lo, hi, t, rows);
             if (Net.Kick != 0) {
                 const std::uint64_t k = Kicked(Set.Seed, t, Total);
                 if (k >= First + lo && k < First + hi)
@@ -451,6 +512,10 @@ private:
     std::vector<const double*> Back; // this step's potentiation trace d ms back, [1, D]
     std::vector<std::uint64_t> InStart, InSynapse;
     std::vector<std::uint32_t> InSource, InDelay;
+    // Each group's first target where its targets are consecutive, else
+    // NotRow; empty when no group is such a row.
+    static constexpr std::uint32_t NotRow = UINT32_MAX;
+    std::vector<std::uint32_t> RowFirst;
     std::vector<std::vector<std::uint32_t>> Local;
     std::vector<std::uint32_t> Spikes;
     std::span<const std::uint32_t> Whole; // the step's spikes of every part

@@ -50,8 +50,8 @@ inline void Philox(std::uint32_t c[4], std::uint32_t k0, std::uint32_t k1)
 
 } // namespace
 
-// AVX2 where the machine has it: the same operations, so the same values.
-__attribute__((target_clones("avx2", "default"))) void NormalQuads(std::uint64_t seed, std::uint64_t step,
+// AVX-512 or AVX2 where the machine has it: the same operations, so the same values.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void NormalQuads(std::uint64_t seed, std::uint64_t step,
                                                                    std::uint32_t first, std::uint32_t quads, double* z)
 {
     const std::uint32_t k0 = std::uint32_t(seed), k1 = std::uint32_t(seed >> 32);
