@@ -52,11 +52,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void AddRows(double
         AddRowLoop(in, rows[r], count);
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void AddRow(double* in, const double* weight, std::uint64_t count)
-{
-    AddRowLoop(in, weight, count);
-}
-
 // The step after the spikes: I, two half-steps of v, then u from the new v;
 // where synapses learn, the depression trace decays in the same pass.
 // noise[i - lo] is neuron i's standard normal; sigma null: no noise.
@@ -280,8 +275,12 @@ private:
     void Potentiate(std::uint32_t i)
     {
         const double* const* back = Back.data();
-        for (std::uint64_t at = InStart[i]; at < InStart[i + 1]; ++at)
+        const std::uint64_t end = InStart[i + 1];
+        for (std::uint64_t at = InStart[i]; at < end; ++at) {
+            if (at + 8 < end)
+                __builtin_prefetch(Change.data() + InSynapse[at + 8]);
             Change[InSynapse[at]] += back[InDelay[at]][InSource[at]];
+        }
     }
 
     // Every ms both traces decay; a spike sets them. Each thread keeps its
@@ -297,78 +296,104 @@ private:
             now[*p] = Rule.Potentiation;
     }
 
-    void Deliver(std::uint32_t lo, std::uint32_t hi, std::uint64_t t, std::vector<const float*>& rows)
+    // A group of synapses reached this step: its source and group number.
+    struct TArrival {
+        std::uint32_t Pre;
+        std::uint64_t Group;
+    };
+    struct TScratch {
+        std::vector<TArrival> Arrivals;
+        std::vector<const float*> Rows; // rows waiting to be added together
+    };
+
+    void Deliver(std::uint32_t lo, std::uint32_t hi, std::uint64_t t, TScratch& scratch)
     {
         const TSynapses& s = Net.Synapses;
+        // A spike at step tf arrives at step tf + delay - 1: the oldest first,
+        // so each input sums in the order the spikes were made.
+        std::vector<TArrival>& arrivals = scratch.Arrivals;
+        arrivals.clear();
+        for (std::uint32_t d = D; d >= 1; --d)
+            if (t + 1 >= d)
+                for (const std::uint32_t pre : Recent[(t + 1 - d) % D])
+                    arrivals.push_back({pre, std::uint64_t(pre) * D + d - 1});
         // Rows of fixed weights onto the same inputs wait to be added together;
         // anything else onto the inputs adds them first, to keep each sum's order.
+        std::vector<const float*>& rows = scratch.Rows;
         std::uint64_t rowAt = 0, rowCount = 0;
         const auto flush = [&] {
             AddRows(In.data() + rowAt, rows.data(), rows.size(), rowCount);
             rows.clear();
         };
-        // A spike at step tf arrives at step tf + delay - 1: the oldest first,
-        // so each input sums in the order the spikes were made.
-        for (std::uint32_t d = D; d >= 1; --d) {
-            if (t + 1 < d)
+        const std::size_t count = arrivals.size();
+        for (std::size_t n = 0; n < count; ++n) {
+            // Each group is a few scattered lines: ask for the next ones early.
+            if (n + 8 < count)
+                __builtin_prefetch(s.GroupStart.data() + arrivals[n + 8].Group);
+            if (n + 4 < count) {
+                const std::uint64_t ahead = s.GroupStart[arrivals[n + 4].Group];
+                __builtin_prefetch(s.Target.data() + ahead);
+                if (Plastic) {
+                    __builtin_prefetch(Weight.data() + ahead);
+                    __builtin_prefetch(Change.data() + ahead);
+                }
+            }
+            const auto [pre, g] = arrivals[n];
+            std::uint64_t b = s.GroupStart[g], e = s.GroupStart[g + 1];
+            if (b == e)
                 continue;
-            for (const std::uint32_t pre : Recent[(t + 1 - d) % D]) {
-                const std::uint64_t g = std::uint64_t(pre) * D + d - 1;
-                std::uint64_t b = s.GroupStart[g], e = s.GroupStart[g + 1];
+            if (!RowFirst.empty() && RowFirst[g] != NotRow) {
+                // Consecutive targets: this thread's share by arithmetic.
+                const std::uint64_t first = RowFirst[g];
+                const std::uint64_t from = std::max<std::uint64_t>(first, lo);
+                const std::uint64_t to = std::min<std::uint64_t>(first + (e - b), hi);
+                if (from >= to)
+                    continue;
+                b += from - first;
+                e = b + (to - from);
+                if (!Plastic) {
+                    if (!rows.empty() && (from != rowAt || to - from != rowCount))
+                        flush();
+                    rowAt = from;
+                    rowCount = to - from;
+                    rows.push_back(s.Weight.data() + b);
+                    continue;
+                }
+            } else if (Jobs > 1) {
+                const std::uint32_t* first = s.Target.data();
+                b = std::lower_bound(first + b, first + e, lo) - first;
+                e = std::lower_bound(first + b, first + e, hi) - first;
                 if (b == e)
                     continue;
-                if (!RowFirst.empty() && RowFirst[g] != NotRow) {
-                    // Consecutive targets: this thread's share by arithmetic.
-                    const std::uint64_t first = RowFirst[g];
-                    const std::uint64_t from = std::max<std::uint64_t>(first, lo);
-                    const std::uint64_t to = std::min<std::uint64_t>(first + (e - b), hi);
-                    if (from >= to)
-                        continue;
-                    b += from - first;
-                    e = b + (to - from);
-                    if (!Plastic) {
-                        if (!rows.empty() && (from != rowAt || to - from != rowCount))
-                            flush();
-                        rowAt = from;
-                        rowCount = to - from;
-                        rows.push_back(s.Weight.data() + b);
-                        continue;
-                    }
-                } else if (Jobs > 1) {
-                    const std::uint32_t* first = s.Target.data();
-                    b = std::lower_bound(first + b, first + e, lo) - first;
-                    e = std::lower_bound(first + b, first + e, hi) - first;
-                    if (b == e)
-                        continue;
-                }
-                if (!rows.empty())
-                    flush();
-                const std::uint32_t* target = s.Target.data() + b;
-                const std::uint64_t count = e - b;
-                const bool row = target[count - 1] - target[0] == count - 1;
-                if (!Plastic) {
-                    const float* weight = s.Weight.data() + b;
-                    for (std::uint64_t k = 0; k < count; ++k)
-                        In[target[k]] += double(weight[k]);
-                    continue;
-                }
-                const double* weight = Weight.data() + b;
-                if (row)
-                    AddRow(In.data() + target[0], weight, count);
-                else
-                    for (std::uint64_t k = 0; k < count; ++k)
+            }
+            if (!rows.empty())
+                flush();
+            const std::uint32_t* target = s.Target.data() + b;
+            const std::uint64_t size = e - b;
+            if (!Plastic) {
+                const float* weight = s.Weight.data() + b;
+                for (std::uint64_t k = 0; k < size; ++k)
+                    In[target[k]] += double(weight[k]);
+                continue;
+            }
+            // Each plastic synapse a spike reaches also loses its target's depression trace.
+            const double* weight = Weight.data() + b;
+            double* change = Change.data() + b;
+            if (s.Plastic.empty()) {
+                if (pre < Net.Excitatory)
+                    for (std::uint64_t k = 0; k < size; ++k) {
                         In[target[k]] += weight[k];
-                // Each plastic synapse a spike reaches loses its target's depression trace.
-                double* change = Change.data() + b;
-                if (s.Plastic.empty()) {
-                    if (pre < Net.Excitatory)
-                        for (std::uint64_t k = 0; k < count; ++k)
-                            change[k] -= Depression[target[k]];
-                } else {
-                    const std::uint8_t* plastic = s.Plastic.data() + b;
-                    for (std::uint64_t k = 0; k < count; ++k)
-                        if (plastic[k])
-                            change[k] -= Depression[target[k]];
+                        change[k] -= Depression[target[k]];
+                    }
+                else
+                    for (std::uint64_t k = 0; k < size; ++k)
+                        In[target[k]] += weight[k];
+            } else {
+                const std::uint8_t* plastic = s.Plastic.data() + b;
+                for (std::uint64_t k = 0; k < size; ++k) {
+                    In[target[k]] += weight[k];
+                    if (plastic[k])
+                        change[k] -= Depression[target[k]];
                 }
             }
         }
@@ -421,7 +446,7 @@ private:
         const std::uint32_t lo = Cut[job], hi = Cut[job + 1];
         const TCells& c = Net.Cells;
         std::vector<double> noise(Net.Noisy ? (hi - lo + 3) / 4 * 4 : 0);
-        std::vector<const float*> rows; // Deliver's rows waiting to be added
+        TScratch scratch;
         std::vector<std::size_t> mine; // recorded neurons in this range
         for (std::size_t r = 0; r < Set.Record.size(); ++r)
             if (Set.Record[r] >= lo && Set.Record[r] < hi)
@@ -454,7 +479,7 @@ private:
             }
             if (Plastic)
                 Traces(job, t);
-            Deliver(lo, hi, t, rows);
+            Deliver(lo, hi, t, scratch);
             if (Net.Kick != 0) {
                 const std::uint64_t k = Kicked(Set.Seed, t, Total);
                 if (k >= First + lo && k < First + hi)
