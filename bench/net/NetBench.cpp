@@ -322,14 +322,16 @@ int main(int argc, char** argv)
     const std::uint32_t n = 100000, k = 1000;
     const net::TNetwork big = Build(n, k);
     const net::TSynapses& s = big.Synapses;
-    const double bytes = double(s.Target.size() * 4 + s.Weight.size() * 4 + s.GroupStart.size() * 8) / double(s.Size());
+    const double record = double(s.Target.size() * 4 + s.Weight.size() * 4) / double(s.Size());
+    const double bytes = record + double(s.GroupStart.size() * 8) / double(s.Size());
     const TTiming one = Time(big, 1000, 1, 1);
     const TTiming two = Time(big, 1000, 2, 1);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("random 100k x 1000: %.2f Hz, %.3g events in %.3f s (jobs 1), %.3f s (jobs 2)\n",
                 double(one.Spikes) / n, double(one.Events), one.Seconds, two.Seconds);
-    std::printf("random 100k x 1000: bytes per synapse: %.3f\n", bytes);
+    std::printf("random 100k x 1000: bytes per synapse: %.3f (%.3f with the index of each source's synapses)\n",
+                record, bytes);
     std::printf("random 100k x 1000: peak memory: %.0f MB\n", double(usage.ru_maxrss) / 1024);
     std::printf("random 100k x 1000: synaptic events per second per core: %.3g (%.3g per CPU second)\n",
                 double(one.Events) / one.Seconds, double(one.Events) / one.Cpu);
