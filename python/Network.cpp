@@ -2,7 +2,8 @@
 // checked against the ranges zandor-net has (net/Network.h) and the builders'
 // refusals reworded for keywords; the run goes on a thread of its own while
 // the caller polls for Ctrl-C, since the engine hands each step to whichever
-// of its threads finishes it last.
+// of its threads finishes it last. With comm, each process runs its part of
+// it (python/NetworkMpi.h).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 

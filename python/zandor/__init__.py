@@ -22,7 +22,8 @@ grid         one row per point of a grid over a cell's current and
              parameters, or over a pattern's a, b, c, d
 patterns     the 20 firing patterns of Izhikevich's 2004 paper
 run_pattern  one of them, step by step
-network      a network's spikes, as zandor-net simulates it
+network      a network's spikes, as zandor-net simulates it, on this
+             process or spread over an mpi4py communicator's
 options      the option table zandor-sweep and this module share
 """
 
