@@ -111,7 +111,9 @@ TProcesses::TProcesses(py::handle comm)
     MPI_Finalized(&ended);
     if (!started || ended)
         throw std::runtime_error(std::string("comm: MPI is ")
-                                 + (ended ? "finalised already" : "not initialised (importing mpi4py.MPI does it)"));
+                                 + (ended ? "finalised already"
+                                          : "not initialised (mpi4py does it on import unless "
+                                            "mpi4py.rc.initialize is False)"));
     const MPI_Comm c = MPI_Comm_f2c(MPI_Fint(comm.attr("py2f")().cast<long long>()));
     if (c == MPI_COMM_NULL)
         ThrowValue(Subject("comm", comm), "MPI.COMM_NULL");
