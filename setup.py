@@ -1,6 +1,6 @@
 """The compiled part of the Python module, zandor._zandor, for pip: the
-same sources CMake builds it from (python/, request/, sim/, net/, base/) and the flags that
-fix the model's rounding. The rest is in pyproject.toml."""
+same sources CMake builds it from (python/, request/, sim/, net/, netmpi/, base/) and the flags that
+fix the model's rounding, without MPI: comm= needs CMake's build. The rest is in pyproject.toml."""
 import re
 from glob import glob
 from pathlib import Path
@@ -15,7 +15,8 @@ ParallelCompile("ZANDOR_BUILD_JOBS").install()
 
 extension = Pybind11Extension(
     "zandor._zandor",
-    sorted(glob("python/*.cpp") + glob("request/*.cpp") + glob("sim/*.cpp") + glob("net/*.cpp") + glob("base/*.cpp")),
+    sorted(glob("python/*.cpp") + glob("request/*.cpp") + glob("sim/*.cpp") + glob("net/*.cpp") + glob("base/*.cpp"))
+    + ["netmpi/Cluster.cpp"],
     include_dirs=["."],
     cxx_std=20,
     define_macros=[("ZANDOR_VERSION", '"%s"' % VERSION)],

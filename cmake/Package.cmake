@@ -66,6 +66,8 @@ if(TARGET zandor_python)
   math(EXPR _next "${_minor} + 1")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
       "python3 (>= ${ZANDOR_PYTHON_VERSION}~), python3 (<< 3.${_next}), python3-numpy")
+  # mpi4py only hands over a communicator (comm=): the module runs without it.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS python3-mpi4py)
   set(CPACK_DEBIAN_PYTHON_DESCRIPTION "Zandor's spiking neuron model for Python
 The module zandor runs the model of Zandor and zandor-sweep (Izhikevich's
 simple model of spiking neurons, with the book's seven cell types) in

@@ -7,7 +7,7 @@
 
 #include "net/Plasticity.h"
 #include "net/Rhythm.h"
-#include "nettool/Cluster.h"
+#include "netmpi/Cluster.h"
 
 // Draws --raster's picture; zandor-net-plot gives one, zandor-net none (it
 // hands such a run to zandor-net-plot). Cols x Rows is the density grid the

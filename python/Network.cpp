@@ -2,7 +2,8 @@
 // checked against the ranges zandor-net has (net/Network.h) and the builders'
 // refusals reworded for keywords; the run goes on a thread of its own while
 // the caller polls for Ctrl-C, since the engine hands each step to whichever
-// of its threads finishes it last.
+// of its threads finishes it last. With comm, each process runs its part of
+// it (python/NetworkMpi.h).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -23,6 +24,7 @@
 #include "python/Interrupt.h"
 #include "python/Memory.h"
 #include "python/Network.h"
+#include "python/NetworkMpi.h"
 
 namespace zandor::module {
 
@@ -261,7 +263,7 @@ private:
 
 py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::handle duration, py::handle jobs,
                  py::handle record, py::handle inDegree, py::handle maxDelay, py::handle cellsArg, py::handle edgesArg,
-                 py::handle stdp, py::handle snapshotEvery)
+                 py::handle stdp, py::handle snapshotEvery, TProcesses& processes)
 {
     const bool files = !cellsArg.is_none() || !edgesArg.is_none();
     std::string name;
@@ -330,8 +332,16 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
                 Subject("duration", duration) + ", " + Subject("record", record)
                     + ": the traces do not fit in memory; record fewer neurons or a shorter run");
 
+    // Spread over processes as zandor-net is, which keeps learning on one.
+    if (learning && processes.Size() > 1)
+        throw py::value_error("learning synapses (stdp, spnet) run on one process; comm has "
+                              + std::to_string(processes.Size()));
+    const net::TPart part = processes.Part(size);
+    const unsigned workers = threads > 0 ? unsigned(threads)
+                                         : std::max(1u, std::thread::hardware_concurrency()
+                                                            / unsigned(processes.OnThisMachine()));
     net::TNetwork network;
-    std::uint64_t available = net::AvailableBytes();
+    std::uint64_t available = net::AvailableBytes() / std::uint64_t(processes.OnThisMachine());
     if (learning) {
         // What learning adds comes out of what the network may take.
         const std::uint64_t synapses = files              ? edges.Pre.size()
@@ -343,15 +353,14 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     }
     net::TNetError built;
     if (files)
-        built = net::BuildFromTables(cells, edges, network, available);
+        built = net::BuildFromTables(cells, edges, network, available, part);
     else if (name == "izh2003")
-        built = net::BuildIzh2003(std::uint32_t(n), s, network, available);
+        built = net::BuildIzh2003(std::uint32_t(n), s, network, available, part);
     else if (name == "spnet")
-        built = net::BuildSpnet(std::uint32_t(n), s, network, available);
+        built = net::BuildSpnet(std::uint32_t(n), s, network, available, part);
     else
-        built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available,
-                                 net::TPart::Whole(),
-                                 threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency()));
+        built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available, part,
+                                 workers);
     if (built)
         ThrowNetError(built, cells, edges);
     cells = {};
@@ -362,8 +371,12 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     net::TRunSettings settings;
     settings.Seed = s;
     settings.Steps = steps;
-    settings.Jobs = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
-    settings.Record = recorded;
+    settings.Jobs = workers;
+    // This process's own of the recorded neurons; the exchange brings the rest.
+    for (std::uint32_t r : recorded)
+        if (r >= part.First && r - part.First < part.Count)
+            settings.Record.push_back(r - part.First);
+    settings.Exchange = processes.Exchange(recorded, 0, steps);
     settings.Plasticity.On = learning;
     net::TState state;
     settings.State = &state;
@@ -373,6 +386,7 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         sink.Learn(net::PlasticSynapses(network), every);
     TInterrupt interrupt;
     std::exception_ptr failed;
+    processes.Agree(); // every part is built
     {
         py::gil_scoped_release release;
         std::mutex m;
@@ -384,6 +398,7 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
             } catch (...) {
                 failed = std::current_exception();
                 stop = true;
+                processes.Left();
             }
             std::lock_guard lock(m);
             done = true;
@@ -400,9 +415,14 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         lock.unlock();
         runner.join();
     }
-    if (failed)
-        std::rethrow_exception(failed);
-    interrupt.Rethrow();
+    // A failure or Ctrl-C on any process: all raise.
+    if (!failed)
+        try {
+            interrupt.Rethrow();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    processes.Agree(failed);
     py::dict out;
     out["t_ms"] = Array(sink.Times);
     out["neuron"] = Array(sink.Neurons);
@@ -438,6 +458,21 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     return out;
 }
 
+// A failure before the run, on any process, reaches all before it starts.
+py::dict NetworkOn(py::handle model, py::handle neurons, py::handle seed, py::handle duration, py::handle jobs,
+                   py::handle record, py::handle inDegree, py::handle maxDelay, py::handle cells, py::handle edges,
+                   py::handle stdp, py::handle snapshotEvery, py::handle comm)
+{
+    TProcesses processes(comm);
+    try {
+        return Network(model, neurons, seed, duration, jobs, record, inDegree, maxDelay, cells, edges, stdp,
+                       snapshotEvery, processes);
+    } catch (...) {
+        processes.Failed();
+        throw;
+    }
+}
+
 py::dict NetworkDefaults()
 {
     py::dict d;
@@ -453,9 +488,9 @@ py::dict NetworkDefaults()
 void DefineNetwork(py::module_& m)
 {
     m.def("network_defaults", &NetworkDefaults);
-    m.def("network", &Network, py::arg("model"), py::arg("neurons"), py::arg("seed"), py::arg("duration"),
+    m.def("network", &NetworkOn, py::arg("model"), py::arg("neurons"), py::arg("seed"), py::arg("duration"),
           py::arg("jobs"), py::arg("record"), py::arg("in_degree"), py::arg("max_delay"), py::arg("cells"),
-          py::arg("edges"), py::arg("stdp"), py::arg("snapshot_every"));
+          py::arg("edges"), py::arg("stdp"), py::arg("snapshot_every"), py::arg("comm"));
 }
 
 } // namespace zandor::module

@@ -48,8 +48,8 @@ PACKAGES=(
   slurm-wlm munge
   # zandor-net's HDF5 files read back in the tests
   python3-h5py
-  # zandor-net over MPI processes, and its tests
-  openmpi-bin libopenmpi-dev
+  # zandor-net over MPI processes, and its tests; the module's comm= from mpi4py
+  openmpi-bin libopenmpi-dev python3-mpi4py
 )
 
 if [ "${1:-}" = "--run" ]; then

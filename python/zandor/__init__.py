@@ -22,11 +22,13 @@ grid         one row per point of a grid over a cell's current and
              parameters, or over a pattern's a, b, c, d
 patterns     the 20 firing patterns of Izhikevich's 2004 paper
 run_pattern  one of them, step by step
-network      a network's spikes, as zandor-net simulates it
+network      a network's spikes, as zandor-net simulates it, on this
+             process or spread over an mpi4py communicator's
 options      the option table zandor-sweep and this module share
 """
 
 from collections.abc import Iterable, Mapping
+from typing import Any
 
 import numpy as np
 from numpy.typing import ArrayLike
@@ -424,6 +426,7 @@ def network(
     edges: Mapping[str, ArrayLike] | None = None,
     stdp: bool | None = None,
     snapshot_every: int | None = None,
+    comm: Any = None,
 ) -> _Arrays:
     """The spikes of a network of Izhikevich's simple model, in steps of 1 ms.
 
@@ -476,6 +479,17 @@ def network(
     snapshot_every : int, optional
         With learning, also return the plastic weights every this many
         simulated seconds (and at the start).
+    comm : mpi4py.MPI.Intracomm, optional
+        Spread the run over this communicator's processes, as ``mpirun -np
+        R zandor-net`` spreads it: every process calls network() with the
+        same arguments (run the script with ``mpirun -np R python3
+        script.py``), builds its own part of the network and gets the whole
+        result, the same dict on every process and the same arrays as one
+        process. Learning (stdp, spnet) is refused over more than one
+        process. jobs is per process (None: the cores shared among the
+        machine's processes). A failure on one process raises on every
+        process: there the first failure's type, its reason naming the
+        process. Needs a module built with MPI.
 
     Returns
     -------
@@ -498,7 +512,7 @@ def network(
     ------
     TypeError
         An argument of the wrong kind (a string for a number, a float for a
-        whole number).
+        whole number, a comm that is not an mpi4py intracommunicator).
     ValueError
         An argument out of range, a neuron that is not there, a delay below
         1, a value that is not finite; the reason is zandor-net's.
@@ -506,7 +520,10 @@ def network(
         The network or the traces would not fit in memory, worked out before
         anything is allocated.
     KeyboardInterrupt
-        Ctrl-C during the run.
+        Ctrl-C during the run (with comm, on any of the processes).
+    RuntimeError
+        comm given to a module built without MPI, or before mpi4py has
+        initialised MPI.
 
     Examples
     --------
@@ -534,6 +551,7 @@ def network(
         edges=edges,
         stdp=stdp,
         snapshot_every=snapshot_every,
+        comm=comm,
     )
 
 

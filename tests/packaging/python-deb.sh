@@ -24,6 +24,8 @@ depends=$(field Depends)
 for want in "python3 (>= $abi~)" "python3 (<< " python3-numpy "libstdc++6"; do
   [[ "$depends" == *"$want"* ]] || fail "Depends lacks $want: $depends"
 done
+[[ "$depends" != *mpi4py* ]] || fail "Depends names mpi4py, which only comm= uses: $depends"
+[ "$(field Suggests)" = python3-mpi4py ] || fail "Suggests: $(field Suggests)"
 dpkg-deb -I "$deb"
 
 listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }')

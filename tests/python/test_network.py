@@ -167,6 +167,7 @@ BAD = [
     (dict(duration=0), ValueError, "duration=0: not a whole number of ms from 1 to 100000000000"),
     (dict(duration="10"), TypeError, "duration='10': not a whole number"),
     (dict(jobs=0), ValueError, "jobs=0: outside 1 to 1024"),
+    (dict(comm="world"), TypeError, "comm='world': not an mpi4py intracommunicator"),
     (dict(in_degree=10), ValueError, "in_degree and max_delay are for model='random'"),
     (dict(model="random", neurons=10, in_degree=10), ValueError, "in_degree=10: above neurons - 1 (9)"),
     (dict(model="random", in_degree=-1), ValueError, "in_degree=-1: not a whole number of synapses"),

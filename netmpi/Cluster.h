@@ -1,6 +1,7 @@
 #pragma once
-// The processes a run is spread over: one, or MPI's. The tool asks every
-// question of all of them at once; process 0 writes and speaks for the rest.
+// The processes a network's run is spread over: one, or MPI's. Each builds
+// its own part of the network; every question is asked of all of them at
+// once, so that they stay in step.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ public:
     // Processes sharing this machine's memory.
     virtual int OnThisMachine() const = 0;
     // Every process says whether it failed (what is not empty); all learn the
-    // lowest one that did, its reason and its exit status.
+    // lowest one that did, its reason and its status.
     virtual TFailure FirstFailure(const std::string& what, int status) = 0;
     virtual std::uint64_t Sum(std::uint64_t mine) = 0;
     virtual double Max(double mine) = 0;
@@ -39,8 +40,10 @@ public:
 };
 
 std::unique_ptr<TCluster> OneProcess();
-// MPI's processes when this program was started by mpirun or srun and built
-// with MPI; else null. StopMpi ends MPI, once, after the run.
+// MPI's processes (MPI_COMM_WORLD) when this program was started by mpirun or
+// srun and built with MPI; else null. StopMpi ends MPI, once, after the run.
+// A program that MPI was started for by others (Python's mpi4py) uses
+// OverMpi (netmpi/Mpi.h) on their communicator instead.
 std::unique_ptr<TCluster> StartMpi(int& argc, char**& argv);
 void StopMpi();
 

@@ -1,4 +1,4 @@
-#include "nettool/Cluster.h"
+#include "netmpi/Cluster.h"
 
 #include <algorithm>
 

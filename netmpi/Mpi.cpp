@@ -1,8 +1,5 @@
 // MPI's processes: built only where Open MPI is found.
-// The C interface only: not the old C++ bindings mpi.h pulls in from C++.
-#define OMPI_SKIP_MPICXX 1
-#define MPICH_SKIP_MPICXX 1
-#include <mpi.h>
+#include "netmpi/Mpi.h"
 
 #include <time.h>
 
@@ -10,8 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-
-#include "nettool/Cluster.h"
 
 namespace {
 
@@ -30,9 +25,9 @@ struct TSpent {
 
 class TMpiExchange : public net::TSpikeExchange {
 public:
-    TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, int me,
-                 TSpent& spent)
-        : Size(int(cut.size()) - 1), Me(me), Owned(std::size_t(Size)), Counts(std::size_t(Size)),
+    TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, MPI_Comm comm,
+                 int me, TSpent& spent)
+        : Comm(comm), Size(int(cut.size()) - 1), Me(me), Owned(std::size_t(Size)), Counts(std::size_t(Size)),
           Offsets(std::size_t(Size)), WholeV(record.size()), WholeU(record.size()), Spent(spent)
     {
         Slots = 8 + 4 * record.size(); // grows with the first busy steps
@@ -66,7 +61,7 @@ public:
         Block[1] = stop ? 1 : 0;
         std::copy_n(Send.begin(), std::min(n, Slots), Block.begin() + 2);
         Blocks.resize(width * std::size_t(Size));
-        MPI_Allgather(Block.data(), int(width), MPI_UINT32_T, Blocks.data(), int(width), MPI_UINT32_T, MPI_COMM_WORLD);
+        MPI_Allgather(Block.data(), int(width), MPI_UINT32_T, Blocks.data(), int(width), MPI_UINT32_T, Comm);
         bool stopped = false;
         std::size_t most = 0;
         int rest = 0;
@@ -85,7 +80,7 @@ public:
         if (rest > 0) {
             Received.resize(std::size_t(rest));
             MPI_Allgatherv(Send.data() + std::min(n, Slots), Counts[std::size_t(Me)], MPI_UINT32_T, Received.data(),
-                           Counts.data(), Offsets.data(), MPI_UINT32_T, MPI_COMM_WORLD);
+                           Counts.data(), Offsets.data(), MPI_UINT32_T, Comm);
         }
         // Each process's words: its block's, then its rest.
         Joined.clear();
@@ -125,6 +120,7 @@ private:
         Spent.Cpu += ThreadCpu() - cpu;
     }
 
+    const MPI_Comm Comm;
     const int Size, Me;
     std::size_t Slots = 0; // words of a block after its head
     std::vector<std::vector<std::size_t>> Owned;
@@ -137,15 +133,19 @@ private:
 
 class TMpi : public TCluster {
 public:
-    TMpi()
+    explicit TMpi(MPI_Comm comm)
     {
-        MPI_Comm_rank(MPI_COMM_WORLD, &Me);
-        MPI_Comm_size(MPI_COMM_WORLD, &All);
+        MPI_Comm_dup(comm, &Comm);
+        MPI_Comm_rank(Comm, &Me);
+        MPI_Comm_size(Comm, &All);
         MPI_Comm machine;
-        MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &machine);
+        MPI_Comm_split_type(Comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &machine);
         MPI_Comm_size(machine, &Here);
         MPI_Comm_free(&machine);
     }
+    ~TMpi() override { MPI_Comm_free(&Comm); }
+    TMpi(const TMpi&) = delete;
+    TMpi& operator=(const TMpi&) = delete;
     int Rank() const override { return Me; }
     int Size() const override { return All; }
     int OnThisMachine() const override { return Here; }
@@ -154,49 +154,50 @@ public:
     {
         const int mine = what.empty() ? All : Me;
         int first = All;
-        MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+        MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, Comm);
         if (first == All)
             return {};
         TFailure f;
         f.Process = first;
         int head[2] = {status, int(what.size())};
-        MPI_Bcast(head, 2, MPI_INT, first, MPI_COMM_WORLD);
+        MPI_Bcast(head, 2, MPI_INT, first, Comm);
         f.Status = head[0];
         f.What = what;
         f.What.resize(std::size_t(head[1]));
-        MPI_Bcast(f.What.data(), head[1], MPI_CHAR, first, MPI_COMM_WORLD);
+        MPI_Bcast(f.What.data(), head[1], MPI_CHAR, first, Comm);
         return f;
     }
 
     std::uint64_t Sum(std::uint64_t mine) override
     {
         std::uint64_t all = 0;
-        MPI_Allreduce(&mine, &all, 1, MPI_UINT64_T, MPI_SUM, MPI_COMM_WORLD);
+        MPI_Allreduce(&mine, &all, 1, MPI_UINT64_T, MPI_SUM, Comm);
         return all;
     }
 
     double Max(double mine) override
     {
         double all = 0;
-        MPI_Allreduce(&mine, &all, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+        MPI_Allreduce(&mine, &all, 1, MPI_DOUBLE, MPI_MAX, Comm);
         return all;
     }
 
     int Broadcast(int value) override
     {
-        MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        MPI_Bcast(&value, 1, MPI_INT, 0, Comm);
         return value;
     }
 
     std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,
                                                   const std::vector<std::uint32_t>& record) override
     {
-        return std::make_unique<TMpiExchange>(cut, record, Me, Spent);
+        return std::make_unique<TMpiExchange>(cut, record, Comm, Me, Spent);
     }
     double ExchangeSeconds() const override { return Spent.Wall; }
     double ExchangeCpuSeconds() const override { return Spent.Cpu; }
 
 private:
+    MPI_Comm Comm = MPI_COMM_NULL;
     int Me = 0, All = 1, Here = 1;
     TSpent Spent;
 };
@@ -218,8 +219,10 @@ std::unique_ptr<TCluster> StartMpi(int& argc, char**& argv)
     if (MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided) != MPI_SUCCESS)
         return nullptr;
     Started = true;
-    return std::make_unique<TMpi>();
+    return OverMpi(MPI_COMM_WORLD);
 }
+
+std::unique_ptr<TCluster> OverMpi(MPI_Comm comm) { return std::make_unique<TMpi>(comm); }
 
 void StopMpi()
 {

@@ -1,0 +1,70 @@
+"""Run on every process by mpi.sh under mpirun: zandor.network over
+MPI.COMM_WORLD against the same run on this process alone, for 1 and 2
+threads; then failures on one process, which every process must raise
+rather than wait; then a run again, which finds the processes still in step."""
+import os
+import signal
+import threading
+
+import numpy as np
+from mpi4py import MPI
+
+import zandor
+
+comm = MPI.COMM_WORLD
+rank, size = comm.Get_rank(), comm.Get_size()
+last = size - 1
+
+
+def check(ok, what):
+    if not ok:
+        print(f"FAIL: process {rank} of {size}: {what}", flush=True)
+        comm.Abort(1)
+
+
+def same(name, kw):
+    alone = zandor.network(**kw, jobs=1)
+    check(len(alone["t_ms"]) > 100, f"{name}: only {len(alone['t_ms'])} spikes")
+    for jobs in (1, 2):
+        spread = zandor.network(**kw, jobs=jobs, comm=comm)
+        check(spread.keys() == alone.keys(), f"{name}: keys {sorted(spread)}")
+        for key, a in alone.items():
+            b = spread[key]
+            check(b.dtype == a.dtype and np.array_equal(a, b), f"{name} jobs={jobs}: {key} differs from one process")
+    if rank == 0:
+        print(f"ok   {name}: {len(alone['t_ms'])} spikes over {size} processes as on one, jobs 1 and 2", flush=True)
+
+
+def raises(name, call, kind, own, mine):
+    """call() raises kind on every process: own's message on the processes in
+    mine, 'process K: ' and that message on the others (K the first of mine)."""
+    try:
+        call()
+    except kind as e:
+        want = own if rank in mine else f"process {min(mine)}: {own}"
+        check(str(e).startswith(want), f"{name}: {kind.__name__} {str(e)!r}, expected {want!r}")
+    else:
+        check(False, f"{name}: no {kind.__name__}")
+    if rank == 0:
+        print(f"ok   {name}: {kind.__name__} on every process", flush=True)
+
+
+izh2003 = dict(model="izh2003", neurons=200, seed=3, duration=300, record=[199, 0, 100, 0])
+same("izh2003", izh2003)
+same("random", dict(model="random", neurons=1000, in_degree=50, max_delay=20, seed=7, duration=300, record=[999, 17]))
+
+if size > 1:
+    raises("a bad argument on the last process",
+           lambda: zandor.network(neurons=0 if rank == last else 100, comm=comm), ValueError, "neurons=0:", {last})
+    raises("learning", lambda: zandor.network(model="spnet", neurons=200, comm=comm), ValueError,
+           f"learning synapses (stdp, spnet) run on one process; comm has {size}", set(range(size)))
+
+    # Ctrl-C on the last process only, mid-run: all stop.
+    def interrupted():
+        if rank == last:
+            threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()
+        zandor.network(neurons=1000, duration=10**7, comm=comm)
+
+    raises("Ctrl-C on the last process", interrupted, KeyboardInterrupt, "" if rank == last else "interrupted", {last})
+
+same("izh2003 after the failures", izh2003)
