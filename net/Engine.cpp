@@ -106,12 +106,16 @@ public:
         : Net(network), Set(settings), Rule(settings.Plasticity), Sink(sink), N(std::uint32_t(network.Cells.Size())),
           First(network.First), Total(network.Neurons()), D(network.Synapses.MaxDelay),
           Cut(SplitNeurons(N, settings.Jobs)), Jobs(unsigned(Cut.size() - 1)), Plastic(settings.Plasticity.On),
+          MeetEvery(settings.Exchange && !Plastic ? std::max<std::uint32_t>(settings.ExchangeEvery, 1) : 1),
           Begin(settings.State ? settings.State->Step : 0), In(N, 0.0), Recent(D), Local(Jobs),
           RecV(settings.Record.size()), RecU(settings.Record.size()), Sync(std::ptrdiff_t(Jobs), TMerge{this})
     {
         Done = Begin;
         for (unsigned j = 0; j <= Jobs; ++j)
             WholeCut.push_back(std::uint64_t(Total * j / Jobs));
+        if (MeetEvery > ShortestDelay(Net.Synapses))
+            throw std::invalid_argument("parts that meet every " + std::to_string(MeetEvery)
+                                        + " steps need delays of at least as many ms");
         FindRows();
         if (Plastic)
             IndexPlastic();
@@ -197,28 +201,52 @@ private:
         Spikes.clear();
         for (const auto& l : Local)
             Spikes.insert(Spikes.end(), l.begin(), l.end());
-        Whole = Spikes;
-        std::span<const double> v = RecV, u = RecU;
         if (Set.Exchange) {
-            if (!Set.Exchange->Exchange(Step, Spikes, RecV, RecU, Asked)) {
-                Stop = true;
-                End = Step;
-                return;
-            }
-            Whole = Set.Exchange->Spikes();
-            v = Set.Exchange->V();
-            u = Set.Exchange->U();
+            Meet();
+            return;
         }
-        if (Sink.Step(Step, Whole, v, u)) {
+        Whole = Spikes;
+        if (Sink.Step(Step, Whole, RecV, RecU)) {
             Done = Step + 1;
-        } else if (Set.Exchange) {
-            Asked = true; // the others hear it at the next exchange
         } else {
             Stop = true;
             End = Step;
             return;
         }
         Recent[Step % D].assign(Whole.begin(), Whole.end());
+    }
+
+    // A part keeps its steps until it meets the others, every Every steps and
+    // at the last; no spike of them arrives anywhere before then.
+    void Meet()
+    {
+        Held.Counts.push_back(std::uint32_t(Spikes.size()));
+        Held.Spikes.insert(Held.Spikes.end(), Spikes.begin(), Spikes.end());
+        Held.V.insert(Held.V.end(), RecV.begin(), RecV.end());
+        Held.U.insert(Held.U.end(), RecU.begin(), RecU.end());
+        if ((Step + 1 - Begin) % MeetEvery != 0 && Step + 1 != Set.Steps)
+            return;
+        const std::uint64_t first = Step + 1 - Held.Counts.size();
+        const bool met = Set.Exchange->Exchange(first, Held.Counts, Held.Spikes, Held.V, Held.U, Asked);
+        const std::uint32_t steps = std::uint32_t(Held.Counts.size());
+        Held.Counts.clear();
+        Held.Spikes.clear();
+        Held.V.clear();
+        Held.U.clear();
+        if (!met) {
+            Stop = true;
+            End = Step;
+            return;
+        }
+        for (std::uint32_t k = 0; k < steps; ++k) {
+            const std::span<const std::uint32_t> whole = Set.Exchange->Spikes(k);
+            if (Sink.Step(first + k, whole, Set.Exchange->V(k), Set.Exchange->U(k)))
+                Done = first + k + 1;
+            else
+                Asked = true; // the others hear it at the next meeting
+            Recent[(first + k) % D].assign(whole.begin(), whole.end());
+        }
+        Whole = Recent[Step % D];
     }
 
     void FindRows()
@@ -313,7 +341,7 @@ private:
         // so each input sums in the order the spikes were made.
         std::vector<TArrival>& arrivals = scratch.Arrivals;
         arrivals.clear();
-        for (std::uint32_t d = D; d >= 1; --d)
+        for (std::uint32_t d = D; d >= MeetEvery; --d)
             if (t + 1 >= d)
                 for (const std::uint32_t pre : Recent[(t + 1 - d) % D])
                     arrivals.push_back({pre, std::uint64_t(pre) * D + d - 1});
@@ -529,6 +557,7 @@ private:
     const std::vector<std::uint32_t> Cut;
     const unsigned Jobs;
     const bool Plastic;
+    const std::uint32_t MeetEvery; // steps between the parts' meetings
     const std::uint64_t Begin;
     std::vector<std::uint64_t> WholeCut;
     std::vector<double> V, U, In;
@@ -544,6 +573,11 @@ private:
     std::vector<std::vector<std::uint32_t>> Local;
     std::vector<std::uint32_t> Spikes;
     std::span<const std::uint32_t> Whole; // the step's spikes of every part
+    // The steps a part holds until it meets the others.
+    struct {
+        std::vector<std::uint32_t> Counts, Spikes;
+        std::vector<double> V, U;
+    } Held;
     bool Asked = false;
     std::vector<double> RecV, RecU;
     std::uint64_t Step = 0, Done = 0, End = 0, Reported = 0;

@@ -36,27 +36,35 @@ struct TRunSettings {
     std::uint64_t Steps = 1000; // the step the run ends before, counted from the network's start
     unsigned Jobs = 1;
     std::vector<std::uint32_t> Record; // neurons whose v and u are reported, counted from the part's first
-    TSpikeExchange* Exchange = nullptr; // a part of a network: meets the other parts every step
+    TSpikeExchange* Exchange = nullptr; // a part of a network: meets the other parts
+    // Steps between meetings: at most the whole network's shortest delay in
+    // ms; where synapses learn, 1.
+    std::uint32_t ExchangeEvery = 1;
     TPlasticity Plasticity;
     // In: where to start (empty: the network's start). Out: where the run
     // stopped, to go on from.
     TState* State = nullptr;
 };
 
-// Where the parts of one network meet, once per step, every part the same
-// number of times: each gives its own spikes (ascending, all below the next
-// part's) and the v and u of its recorded neurons, and gets the whole.
+// Where the parts of one network meet: every part the same number of times,
+// after each step or, where every delay is at least that many ms, after
+// several, since no spike arrives anywhere before the next meeting.
 class TSpikeExchange {
 public:
     virtual ~TSpikeExchange() = default;
-    // stop: this part asks every part to stop. False: some part asked, and
-    // the step is not done.
-    virtual bool Exchange(std::uint64_t step, std::span<const std::uint32_t> spikes, std::span<const double> v,
+    // The steps since the last meeting, from first: counts[k] spikes of step
+    // first + k in turn (each step's ascending, all below the next part's),
+    // and the v and u of the recorded neurons, step after step. stop: this
+    // part asks every part to stop. False: some part asked, and the steps are
+    // not done.
+    virtual bool Exchange(std::uint64_t first, std::span<const std::uint32_t> counts,
+                          std::span<const std::uint32_t> spikes, std::span<const double> v,
                           std::span<const double> u, bool stop) = 0;
-    // The whole step after Exchange: every part's spikes, and the recorded values.
-    virtual std::span<const std::uint32_t> Spikes() const = 0;
-    virtual std::span<const double> V() const = 0;
-    virtual std::span<const double> U() const = 0;
+    // After Exchange, step first + k of the whole: every part's spikes, and
+    // the recorded values.
+    virtual std::span<const std::uint32_t> Spikes(std::uint32_t k) const = 0;
+    virtual std::span<const double> V(std::uint32_t k) const = 0;
+    virtual std::span<const double> U(std::uint32_t k) const = 0;
 };
 
 class TStepSink {

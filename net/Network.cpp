@@ -57,6 +57,17 @@ void PlasticByWeight(TEdges& edges)
         edges.Plastic[e] = edges.Weight[e] > 0;
 }
 
+std::uint32_t ShortestDelay(const TSynapses& s)
+{
+    const std::uint32_t d = s.MaxDelay;
+    const std::uint64_t groups = s.GroupStart.empty() ? 0 : s.GroupStart.size() - 1;
+    std::uint32_t shortest = MaxDelayLimit;
+    for (std::uint64_t g = 0; g < groups && shortest > 1; ++g)
+        if (s.GroupStart[g] != s.GroupStart[g + 1])
+            shortest = std::min(shortest, std::uint32_t(g % d) + 1);
+    return shortest;
+}
+
 std::vector<std::uint8_t> PlasticSynapses(const TNetwork& network)
 {
     const TSynapses& s = network.Synapses;

@@ -91,6 +91,10 @@ void PlasticByWeight(TEdges& edges);
 // TSynapses.
 std::vector<std::uint8_t> PlasticSynapses(const TNetwork& network);
 
+// The shortest delay of any synapse held, in ms; when none is, the longest
+// a delay may be.
+std::uint32_t ShortestDelay(const TSynapses& synapses);
+
 // Each synapse's source, target (counted from 0 over the whole network) and
 // delay, in the order of TSynapses.
 struct TSynapseList {

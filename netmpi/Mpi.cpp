@@ -28,7 +28,7 @@ public:
     TMpiExchange(const std::vector<std::uint32_t>& cut, const std::vector<std::uint32_t>& record, MPI_Comm comm,
                  int me, TSpent& spent)
         : Comm(comm), Size(int(cut.size()) - 1), Me(me), Owned(std::size_t(Size)), Counts(std::size_t(Size)),
-          Offsets(std::size_t(Size)), WholeV(record.size()), WholeU(record.size()), Spent(spent)
+          Offsets(std::size_t(Size)), Recorded(record.size()), Spent(spent)
     {
         Slots = 8 + 4 * record.size(); // grows with the first busy steps
         // Each process records its own of the neurons, in the list's order.
@@ -38,22 +38,24 @@ public:
                     Owned[std::size_t(r)].push_back(k);
     }
 
-    bool Exchange(std::uint64_t, std::span<const std::uint32_t> spikes, std::span<const double> v,
-                  std::span<const double> u, bool stop) override
+    bool Exchange(std::uint64_t, std::span<const std::uint32_t> counts, std::span<const std::uint32_t> spikes,
+                  std::span<const double> v, std::span<const double> u, bool stop) override
     {
         const auto start = std::chrono::steady_clock::now();
         const double cpu = ThreadCpu();
-        // The words each sends: its spikes, then v and u of its recorded neurons.
-        Send.assign(spikes.begin(), spikes.end());
+        // The words each sends: each step's count, the spikes, then v and u
+        // of its recorded neurons, step after step.
+        Send.assign(counts.begin(), counts.end());
+        Send.insert(Send.end(), spikes.begin(), spikes.end());
         const std::size_t at = Send.size();
         Send.resize(at + 4 * v.size());
         for (std::size_t k = 0; k < v.size(); ++k) {
             std::memcpy(&Send[at + 4 * k], &v[k], 8);
             std::memcpy(&Send[at + 4 * k + 2], &u[k], 8);
         }
-        // One collective a step, in the usual case: a block of fixed size
+        // One collective a meeting, in the usual case: a block of fixed size
         // holding the count, the stop flag and the first Slots words; only a
-        // step with more words than that needs a second for the rest. Every
+        // meeting with more words than that needs a second for the rest. Every
         // process sees every count, so all agree on both and on the next size.
         const std::size_t n = Send.size(), width = 2 + Slots;
         Block.assign(width, 0);
@@ -94,24 +96,49 @@ public:
         }
         if (most > Slots)
             Slots = std::min<std::size_t>(2 * most, 1u << 20);
-        // The parts are in neuron order, so their spikes joined are sorted.
+        // The parts are in neuron order, so each step's spikes joined are sorted.
+        const std::size_t steps = counts.size(), recorded = Recorded;
+        WholeV.resize(steps * recorded);
+        WholeU.resize(steps * recorded);
         Whole.clear();
-        for (int r = 0; r < Size; ++r) {
-            const std::size_t recorded = Owned[std::size_t(r)].size();
-            const std::uint32_t* from = Joined.data() + Starts[std::size_t(r)];
-            const std::size_t fired = Starts[std::size_t(r) + 1] - Starts[std::size_t(r)] - 4 * recorded;
-            Whole.insert(Whole.end(), from, from + fired);
-            for (std::size_t k = 0; k < recorded; ++k) {
-                std::memcpy(&WholeV[Owned[std::size_t(r)][k]], from + fired + 4 * k, 8);
-                std::memcpy(&WholeU[Owned[std::size_t(r)][k]], from + fired + 4 * k + 2, 8);
+        WholeStart.assign(1, 0);
+        Next.resize(std::size_t(Size)); // where each process's next step's spikes start
+        for (int r = 0; r < Size; ++r)
+            Next[std::size_t(r)] = Starts[std::size_t(r)] + steps;
+        for (std::size_t k = 0; k < steps; ++k) {
+            for (int r = 0; r < Size; ++r) {
+                const std::uint32_t* from = Joined.data() + Next[std::size_t(r)];
+                const std::uint32_t fired = Joined[Starts[std::size_t(r)] + k];
+                Whole.insert(Whole.end(), from, from + fired);
+                Next[std::size_t(r)] += fired;
             }
+            WholeStart.push_back(Whole.size());
+        }
+        for (int r = 0; r < Size; ++r) {
+            const std::vector<std::size_t>& owned = Owned[std::size_t(r)];
+            const std::uint32_t* values = Joined.data() + Next[std::size_t(r)];
+            for (std::size_t k = 0; k < steps; ++k)
+                for (std::size_t j = 0; j < owned.size(); ++j) {
+                    const std::uint32_t* word = values + 4 * (k * owned.size() + j);
+                    std::memcpy(&WholeV[k * recorded + owned[j]], word, 8);
+                    std::memcpy(&WholeU[k * recorded + owned[j]], word + 2, 8);
+                }
         }
         Count(start, cpu);
         return true;
     }
-    std::span<const std::uint32_t> Spikes() const override { return Whole; }
-    std::span<const double> V() const override { return WholeV; }
-    std::span<const double> U() const override { return WholeU; }
+    std::span<const std::uint32_t> Spikes(std::uint32_t k) const override
+    {
+        return std::span<const std::uint32_t>(Whole).subspan(WholeStart[k], WholeStart[k + 1] - WholeStart[k]);
+    }
+    std::span<const double> V(std::uint32_t k) const override
+    {
+        return std::span<const double>(WholeV).subspan(k * Recorded, Recorded);
+    }
+    std::span<const double> U(std::uint32_t k) const override
+    {
+        return std::span<const double>(WholeU).subspan(k * Recorded, Recorded);
+    }
 
 private:
     void Count(std::chrono::steady_clock::time_point start, double cpu)
@@ -125,9 +152,11 @@ private:
     std::size_t Slots = 0; // words of a block after its head
     std::vector<std::vector<std::size_t>> Owned;
     std::vector<int> Counts, Offsets;
-    std::vector<std::size_t> Starts;
+    std::vector<std::size_t> Starts, Next;
     std::vector<std::uint32_t> Send, Block, Blocks, Received, Joined, Whole;
-    std::vector<double> WholeV, WholeU;
+    std::vector<std::size_t> WholeStart; // step k's spikes in Whole from WholeStart[k]
+    const std::size_t Recorded;
+    std::vector<double> WholeV, WholeU; // step after step
     TSpent& Spent;
 };
 

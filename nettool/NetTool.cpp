@@ -450,6 +450,9 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             settings.Record.push_back(n - part.First);
     const std::unique_ptr<net::TSpikeExchange> exchange = cluster->Exchange(cut, o.Of);
     settings.Exchange = exchange.get();
+    // The parts meet once per the shortest delay: no spike is needed sooner.
+    if (exchange && !settings.Plasticity.On)
+        settings.ExchangeEvery = std::uint32_t(-cluster->Max(-double(net::ShortestDelay(network.Synapses))));
     // --raster runs on one process (refused above otherwise): every spike is here.
     std::unique_ptr<net::TRasterCollector> collector;
     if (!o.Raster.empty())
@@ -533,9 +536,13 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         if (speaker)
             std::fprintf(err,
                          "zandor-net: %d process%s: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run), "
-                         "busiest process's CPU outside the exchange %.3f s\n",
+                         "busiest process's CPU outside the exchange %.3f s%s\n",
                          processes, processes == 1 ? "" : "es", buildSeconds, runSeconds, exchanged,
-                         runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0, work);
+                         runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0, work,
+                         processes == 1 ? ""
+                                        : (", the processes meeting every " + std::to_string(settings.ExchangeEvery)
+                                           + " ms")
+                                              .c_str());
     }
     if (collector) {
         std::string caption = RasterCaption(o, model, network);

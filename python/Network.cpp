@@ -387,6 +387,8 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     TInterrupt interrupt;
     std::exception_ptr failed;
     processes.Agree(); // every part is built
+    if (!learning)
+        settings.ExchangeEvery = processes.Shortest(net::ShortestDelay(network.Synapses));
     {
         py::gil_scoped_release release;
         std::mutex m;

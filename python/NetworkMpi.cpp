@@ -13,29 +13,29 @@
 
 namespace zandor::module {
 
-// Forwards each step to the exchange and keeps count, so that a process
-// whose run threw between two exchanges can meet the others once more and
+// Forwards each meeting to the exchange and keeps count, so that a process
+// whose run threw between two meetings can meet the others once more and
 // ask them to stop.
 class TStopOnLeaving : public net::TSpikeExchange {
 public:
     TStopOnLeaving(net::TSpikeExchange& inner, std::uint64_t first, std::uint64_t steps)
         : Inner(inner), Next(first), Steps(steps)
     {}
-    bool Exchange(std::uint64_t step, std::span<const std::uint32_t> spikes, std::span<const double> v,
-                  std::span<const double> u, bool stop) override
+    bool Exchange(std::uint64_t first, std::span<const std::uint32_t> counts, std::span<const std::uint32_t> spikes,
+                  std::span<const double> v, std::span<const double> u, bool stop) override
     {
-        Next = step + 1;
-        const bool go = Inner.Exchange(step, spikes, v, u, stop);
+        Next = first + counts.size();
+        const bool go = Inner.Exchange(first, counts, spikes, v, u, stop);
         Over = Over || !go;
         return go;
     }
-    std::span<const std::uint32_t> Spikes() const override { return Inner.Spikes(); }
-    std::span<const double> V() const override { return Inner.V(); }
-    std::span<const double> U() const override { return Inner.U(); }
+    std::span<const std::uint32_t> Spikes(std::uint32_t k) const override { return Inner.Spikes(k); }
+    std::span<const double> V(std::uint32_t k) const override { return Inner.V(k); }
+    std::span<const double> U(std::uint32_t k) const override { return Inner.U(k); }
     void Leave()
     {
         if (!Over && Next < Steps)
-            Inner.Exchange(Next, {}, {}, {}, true);
+            Inner.Exchange(Next, {}, {}, {}, {}, true);
         Over = true;
     }
 
@@ -148,6 +148,11 @@ net::TSpikeExchange* TProcesses::Exchange(const std::vector<std::uint32_t>& reco
     Inner = Cluster->Exchange(Cut, record);
     Outer = std::make_unique<TStopOnLeaving>(*Inner, first, steps);
     return Outer.get();
+}
+
+std::uint32_t TProcesses::Shortest(std::uint32_t mine)
+{
+    return Cluster ? std::uint32_t(-Cluster->Max(-double(mine))) : mine;
 }
 
 void TProcesses::Left()

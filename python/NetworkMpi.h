@@ -37,6 +37,8 @@ public:
     // The exchange of a run from `first` to `steps` recording `record`
     // (whole-network numbers); null alone. Part() comes first.
     net::TSpikeExchange* Exchange(const std::vector<std::uint32_t>& record, std::uint64_t first, std::uint64_t steps);
+    // The shortest of every process's `mine`.
+    std::uint32_t Shortest(std::uint32_t mine);
     // The run threw on this process: the others, still exchanging, are told
     // to stop.
     void Left();

@@ -67,6 +67,14 @@ same files --cells "$dir/cells.csv" --edges "$dir/edges.csv" --seed 5 --duration
 grep -q ',35$' "$dir/files/alone/out.csv" && grep -q ',4$' "$dir/files/alone/out.csv" \
   || fail "files: the driving and the driven cells do not fire"
 
+# Every delay 3 ms or more: the processes meet every 3 steps, the last
+# meeting after 2, and the recorded values come back in their steps.
+awk -F, 'NR == 1 { print; next } { $4 += 2; print }' OFS=, "$dir/edges.csv" >"$dir/slow-edges.csv"
+same slow --cells "$dir/cells.csv" --edges "$dir/slow-edges.csv" --seed 5 --duration 302 --out out.h5 \
+  --record v,u --of 39,4,20
+mpi 2 "$tool" --cells "$dir/cells.csv" --edges "$dir/slow-edges.csv" --duration 10 --timing 2>&1 >/dev/null \
+  | grep -q "meeting every 3 ms" || fail "slow: the processes do not meet every 3 ms"
+
 # --dry-run: every process's share, before anything is built.
 mpi 3 "$tool" --model random --neurons 1000 --in-degree 50 --max-delay 20 --dry-run >"$dir/dry.csv" 2>&1 \
   || fail "--dry-run failed: $(head -n 2 "$dir/dry.csv")"
