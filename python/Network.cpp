@@ -319,7 +319,7 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         std::string subject;
         if (e.HasValue) {
             const std::string keyword = Keyword(e.Field);
-            subject = e.Value + ": ";
+            subject = keyword + "=" + e.Value + ": ";
             for (const auto& [name, value] : given)
                 if (name == keyword)
                     subject = Subject(keyword, value) + ": ";
