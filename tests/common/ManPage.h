@@ -2,7 +2,6 @@
 // A man page's OPTIONS section, for the checks of a tool's options against
 // it.
 #include <fstream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +41,17 @@ inline std::vector<std::string> ManEntries(const std::string& path)
 // The first long option an entry names, as typed; "" when none.
 inline std::string ManOption(const std::string& entry)
 {
-    std::smatch m;
-    if (!std::regex_search(entry, m, std::regex(R"(\\-\\-([a-z\\-]+))")))
-        return {};
-    return std::regex_replace(m[1].str(), std::regex(R"(\\-)"), "-");
+    const size_t at = entry.find("\\-\\-");
+    std::string name;
+    for (size_t i = at == entry.npos ? entry.size() : at + 4; i < entry.size();) {
+        if (entry.compare(i, 2, "\\-") == 0) {
+            name += '-';
+            i += 2;
+        } else if (entry[i] >= 'a' && entry[i] <= 'z') {
+            name += entry[i++];
+        } else {
+            break;
+        }
+    }
+    return name;
 }
