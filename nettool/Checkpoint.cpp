@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -233,4 +234,22 @@ std::string ReadCheckpoint(const std::string& path, TCheckpoint& c)
     if (!ok)
         return bad + "damaged or cut short";
     return "";
+}
+
+std::string RunIdentity(const zandor::TNetRequest& o)
+{
+    std::string r = "model=" + o.Model + " neurons=" + std::to_string(o.Neurons)
+                    + " in-degree=" + std::to_string(o.InDegree) + " max-delay=" + std::to_string(o.MaxDelay)
+                    + " seed=" + std::to_string(o.Seed) + " cells=" + o.Cells + " edges=" + o.Edges + " out=" + o.Out
+                    + " record=" + (o.RecordV ? "v" : "") + (o.RecordU ? "u" : "") + " of=";
+    for (std::uint32_t n : o.Of)
+        r += std::to_string(n) + ",";
+    if (o.Plastic()) {
+        char rule[256];
+        std::snprintf(rule, sizeof rule, " stdp=%a,%a,%a,%a,%a,%a,%llu snapshot-every=%llu", o.Rule.Potentiation,
+                      o.Rule.Depression, o.Rule.TraceDecay, o.Rule.Drift, o.Rule.AccumulatorDecay, o.Rule.MaxWeight,
+                      (unsigned long long)o.Rule.Every, (unsigned long long)o.SnapshotEvery);
+        r += rule;
+    }
+    return r;
 }

@@ -10,6 +10,7 @@
 
 #include "net/Engine.h"
 #include "net/Plasticity.h"
+#include "request/Network.h"
 
 struct TCheckpoint {
     std::string Version;      // the program's
@@ -23,6 +24,10 @@ struct TCheckpoint {
     net::TPlasticityRecord Record;
     std::uint64_t Pending = 0; // spikes since the last weight update
 };
+
+// What fixes a run's output, written out: a checkpoint's run must match it,
+// so the words stay as they are for checkpoints of earlier releases.
+std::string RunIdentity(const zandor::TNetRequest& run);
 
 // A fingerprint of everything that makes the network what it is.
 std::uint64_t NetworkFingerprint(const net::TNetwork& network);

@@ -7,17 +7,20 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "net/Engine.h"
 #include "net/Spnet.h"
 #include "nettool/Checkpoint.h"
 #include "nettool/Learning.h"
-#include "nettool/Options.h"
 #include "nettool/Output.h"
 #include "nettool/PictureHelper.h"
 #include "nettool/Tables.h"
+#include "request/CommandLine.h"
 
 namespace {
+
+using zandor::TNetRequest;
 
 volatile std::sig_atomic_t Interrupted = 0;
 // Spread over processes, the launcher may kill this one soon after the
@@ -31,7 +34,20 @@ void OnSignal(int)
         unlink(PartialPath);
 }
 
-std::string NetErrorText(const net::TNetError& e, const TNetOptions& o)
+std::string NetHelp()
+{
+    return "Usage: zandor-net [OPTION]...\n"
+           "Simulates a network of Izhikevich's simple model in steps of 1 ms and writes\n"
+           "its spikes as CSV (t_ms,neuron, sorted by time then neuron) to standard output.\n\n"
+           + zandor::OptionHelp(zandor::NetworkJobs)
+           + "\nWith --cells and --edges the network is the files'; else --model's.\n"
+             "Started by mpirun or srun (MPI), the processes share the neurons and write\n"
+             "the same bytes as one process; process 0 writes the output.\n"
+             "Exit status: 0 done, 1 a write failed or a process failed, 2 bad command line\n"
+             "or input, 130 interrupted.\n";
+}
+
+std::string NetErrorText(const net::TNetError& e, const TNetRequest& o)
 {
     const std::string edge = o.Edges + ":" + std::to_string(e.Row + 2) + ": ";
     const char* fields[] = {"a", "b", "c", "d", "v0", "u0", "sigma", "current"};
@@ -134,7 +150,7 @@ private:
     bool Shown = false;
 };
 
-std::string RasterCaption(const TNetOptions& o, const std::string& model, const net::TNetwork& network)
+std::string RasterCaption(const TNetRequest& o, const std::string& model, const net::TNetwork& network)
 {
     std::string what = model == "files" ? o.Cells : model;
     what += ", " + std::to_string(network.Cells.Size()) + " neurons";
@@ -164,8 +180,8 @@ bool IsOption(const std::string& arg, const std::string& name)
     if (arg.size() < 3 || arg.rfind("--", 0) != 0 || ("--" + name).rfind(arg, 0) != 0)
         return false;
     int matches = 0;
-    for (const TOptionRow& row : NetOptionTable())
-        matches += std::string(row.Name).rfind(arg.substr(2), 0) == 0;
+    for (const zandor::TOption& row : zandor::Options())
+        matches += (row.Jobs & zandor::NetworkJobs) != 0 && row.Name.substr(0, arg.size() - 2) == arg.substr(2);
     return matches == 1 || arg == "--" + name;
 }
 
@@ -177,7 +193,7 @@ struct TModelSize {
     std::uint32_t MaxDelay;
 };
 
-TModelSize ModelSize(const std::string& model, const TNetOptions& o, std::uint64_t neurons, const net::TEdges& edges,
+TModelSize ModelSize(const std::string& model, const TNetRequest& o, std::uint64_t neurons, const net::TEdges& edges,
                      std::uint64_t lo, std::uint64_t hi)
 {
     if (model == "files") {
@@ -197,9 +213,10 @@ TModelSize ModelSize(const std::string& model, const TNetOptions& o, std::uint64
 }
 
 // Threads per process: as asked, or the machine's cores shared among its processes.
-unsigned Threads(const TNetOptions& o, TCluster& cluster)
+unsigned Threads(int jobs, TCluster& cluster)
 {
-    return o.JobsGiven ? o.Jobs : std::max(1u, o.Jobs / unsigned(cluster.OnThisMachine()));
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return jobs > 0 ? unsigned(jobs) : std::max(1u, cores / unsigned(cluster.OnThisMachine()));
 }
 
 double ProcessCpu()
@@ -235,14 +252,16 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const int rank = cluster->Rank(), processes = cluster->Size();
     const bool speaker = rank == 0;
     // Every process parses the same arguments to the same verdict: process 0 says it.
-    TNetOptions o;
-    if (const std::string why = ParseNetOptions(args, o); !why.empty()) {
+    zandor::TRequest request = zandor::NetworkRequest();
+    if (const std::string why = zandor::ParseCommandLine("zandor-net", args, request); !why.empty()) {
         if (speaker)
-            std::fprintf(err, "zandor-net: %s\nTry 'zandor-net --help' for more information.\n", why.c_str());
+            std::fprintf(err, "%s\n", why.c_str());
         return 2;
     }
-    if (o.Help || o.Version) {
-        const std::string text = o.Help ? NetHelp() : "zandor-net (Zandor) " ZANDOR_VERSION "\n";
+    const TNetRequest& o = request.Net;
+    if (request.Job != zandor::TJob::Network) {
+        const std::string text =
+            request.Job == zandor::TJob::Help ? NetHelp() : "zandor-net (Zandor) " ZANDOR_VERSION "\n";
         const int status = speaker && (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) ? 1 : 0;
         return cluster->Broadcast(status);
     }
@@ -314,7 +333,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             }
         }
         why = e.What;
-        if (o.Stdp && edges.Plastic.empty())
+        if (o.Plastic() && edges.Plastic.empty())
             net::PlasticByWeight(edges);
         for (std::uint32_t n : o.Of)
             if (why.empty() && n >= cells.Size())
@@ -366,7 +385,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             built = net::BuildSpnet(std::uint32_t(neurons), o.Seed, network, available, part);
         else
             built = net::BuildRandom(std::uint32_t(neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay),
-                                     o.Seed, network, available, part, Threads(o, *cluster));
+                                     o.Seed, network, available, part, Threads(request.Jobs, *cluster));
         why = built ? NetErrorText(built, o) : "";
     } catch (const std::bad_alloc&) {
         why = "out of memory building the network";
@@ -393,7 +412,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (!speaker) {
         writer = std::make_unique<TDiscard>();
     } else if (o.Out.empty()) {
-        writer = MakeCsvWriter(out, !o.NoHeader);
+        writer = MakeCsvWriter(out, !request.NoHeader);
     } else {
         THdf5Attributes a;
         a.Model = model;
@@ -444,7 +463,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     net::TState state = std::move(resumed.State);
     settings.State = &state;
     settings.Steps = o.Duration;
-    settings.Jobs = Threads(o, *cluster);
+    settings.Jobs = Threads(request.Jobs, *cluster);
     for (std::uint32_t n : o.Of)
         if (n >= part.First && n - part.First < part.Count)
             settings.Record.push_back(n - part.First);

@@ -11,17 +11,20 @@
 
 namespace zandor::module {
 
-namespace {
-
 std::string Keyword(std::string_view field)
 {
     const TOption* o = FindOption(field);
     return std::string(o != nullptr && !o->Keyword.empty() ? o->Keyword : field);
 }
 
+namespace {
+
+// A value as Python writes it: a name as a string.
 std::string KeywordWithValue(std::string_view field, std::string_view value)
 {
-    return Keyword(field) + "=" + std::string(value);
+    const TOption* o = FindOption(field);
+    const bool text = o != nullptr && (o->Kind == TKind::Name || o->Kind == TKind::File || o->Kind == TKind::List);
+    return Keyword(field) + "=" + (text ? "'" + std::string(value) + "'" : std::string(value));
 }
 
 void Check(const std::string& subject, const std::string& why)
@@ -87,10 +90,11 @@ void SetNumber(TRequest& request, const std::string& keyword, py::handle value)
 
 py::list OptionRows()
 {
-    static const char* const jobs[] = {"rows",         "spikes", "phase", "fi",      "grid",       "pattern",
-                                       "pattern_grid", "atlas",  "help",  "version", "list_cells", "list_features"};
+    static const char* const jobs[] = {"rows",       "spikes",        "phase",  "fi",   "grid",
+                                       "pattern",    "pattern_grid",  "atlas",  "help", "version",
+                                       "list_cells", "list_features", "network"};
     static const char* const kinds[] = {"flag",  "number", "whole", "window", "name", "assign",
-                                        "range", "axis",   "shard", "file",   "usage"};
+                                        "range", "axis",   "shard", "file",   "list", "usage"};
     py::list rows;
     for (const TOption& o : Options()) {
         if (o.Kind == TKind::Usage)
@@ -102,7 +106,13 @@ py::list OptionRows()
         d["metavar"] = std::string(o.Metavar);
         d["unit"] = std::string(o.Unit);
         const bool ranged = o.Kind == TKind::Whole || o.Kind == TKind::Number || o.Kind == TKind::Range;
-        d["range"] = ranged && o.Lo < o.Hi ? py::object(py::make_tuple(o.Lo, o.Hi)) : py::object(py::none());
+        // A whole number's bounds as integers: 2^64 - 1 has no double.
+        const py::object hi = o.Kind != TKind::Whole           ? py::object(py::float_(o.Hi))
+                              : o.Hi >= 18446744073709551615.0 ? py::object(py::int_(UINT64_MAX))
+                                                               : py::object(py::int_((unsigned long long)o.Hi));
+        const py::object lo =
+            o.Kind == TKind::Whole ? py::object(py::int_((long long)o.Lo)) : py::object(py::float_(o.Lo));
+        d["range"] = ranged && o.Lo < o.Hi ? py::object(py::make_tuple(lo, hi)) : py::object(py::none());
         d["default"] = o.Default.empty() ? py::object(py::none()) : py::str(std::string(o.Default));
         d["repeatable"] = o.Repeatable;
         py::list applies;

@@ -20,6 +20,8 @@ namespace zandor::module {
 
 // A reason of the request layer, its fields spelled as keywords.
 std::string Reason(const TError& error);
+// A field's keyword; its name where the module has none.
+std::string Keyword(std::string_view field);
 
 // "keyword=repr(value)", on one line and cut when long.
 std::string Subject(const std::string& keyword, py::handle value);

@@ -123,21 +123,22 @@ py::list PatternTable()
     return patterns;
 }
 
-py::dict RunDefaults()
+py::dict RunDefaults(unsigned jobs)
 {
     using namespace zandor;
     py::dict d;
     for (const TOption& o : Options()) {
-        if (o.Keyword.empty() || o.Default.empty())
+        if (o.Keyword.empty() || o.Default.empty() || (o.Jobs & jobs) == 0)
             continue;
         const std::string_view text = o.Default;
         py::object value = py::str(std::string(text));
         if (double number = 0; o.Kind == TKind::Number && ParseNumber(text, number).empty())
             value = py::float_(number);
-        else if (long long whole = 0; o.Kind == TKind::Whole && ParseWhole(text, whole) == std::errc())
+        else if (unsigned long long whole = 0; o.Kind == TKind::Whole && ParseWhole(text, whole) == std::errc())
             value = py::int_(whole);
-        else if (int lo = 0, hi = 0; o.Kind == TKind::Window && ParseWhole(text.substr(0, text.find(',')), lo) == std::errc()
-                                 && ParseWhole(text.substr(text.find(',') + 1), hi) == std::errc())
+        else if (int lo = 0, hi = 0; o.Kind == TKind::Window
+                                     && ParseWhole(text.substr(0, text.find(',')), lo) == std::errc()
+                                     && ParseWhole(text.substr(text.find(',') + 1), hi) == std::errc())
             value = py::make_tuple(lo, hi);
         d[py::str(std::string(o.Keyword))] = value;
     }

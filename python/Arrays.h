@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "request/Options.h"
 #include "sim/Cycle.h"
 #include "sim/Fi.h"
 
@@ -49,8 +50,9 @@ void FiColumns(const std::vector<TFiRow>& rows, py::dict& d);
 py::list CellTable();
 py::list PatternTable();
 
-// The defaults of the keywords, from the option table: the one place the
-// package takes them from.
-py::dict RunDefaults();
+// The defaults of the keywords of a front end's rows (zandor-sweep's, or
+// the network's), from the option table: the one place the package takes
+// them from.
+py::dict RunDefaults(unsigned jobs = SweepJobs);
 
 } // namespace zandor::module

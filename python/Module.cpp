@@ -276,7 +276,7 @@ PYBIND11_MODULE(_zandor, m)
     m.attr("__version__") = ZANDOR_VERSION;
     m.def("cells", &CellTable);
     m.def("patterns", &PatternTable);
-    m.def("defaults", &RunDefaults);
+    m.def("defaults", [] { return RunDefaults(SweepJobs); });
     m.def("options", &OptionRows);
     const auto run = [](py::object cell, py::object current, py::object window, py::object sweeps, py::object dt,
                         py::object params, py::object baseline) {

@@ -1,6 +1,7 @@
-// zandor.network(): zandor-net's networks in-process. The arguments are
-// checked against the ranges zandor-net has (net/Network.h) and the builders'
-// refusals reworded for keywords; the run goes on a thread of its own while
+// zandor.network(): zandor-net's networks in-process. The scalar arguments
+// are read through zandor-net's rows of the option table and its rules
+// (request/Network.h), the tables' arrays here, and the builders' refusals
+// reworded for keywords; the run goes on a thread of its own while
 // the caller polls for Ctrl-C, since the engine hands each step to whichever
 // of its threads finishes it last. With comm, each process runs its part of
 // it (python/NetworkMpi.h).
@@ -25,6 +26,7 @@
 #include "python/Memory.h"
 #include "python/Network.h"
 #include "python/NetworkMpi.h"
+#include "request/Request.h"
 
 namespace zandor::module {
 
@@ -34,6 +36,18 @@ const char* const CellColumns[] = {"a", "b", "c", "d", "v0", "u0", "sigma", "cur
 const char* const EdgeColumns[] = {"pre", "post", "weight", "delay", "plastic"};
 
 std::string Range(std::uint64_t from, std::uint64_t to) { return std::to_string(from) + " to " + std::to_string(to); }
+
+// An integer's exact decimal text, for the request to read; TypeError for
+// anything else.
+std::string WholeText(const std::string& keyword, py::handle value)
+{
+    if (!PyIndex_Check(value.ptr()))
+        ThrowType(Subject(keyword, value), "not a whole number");
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index)
+        throw py::error_already_set();
+    return py::str(index).cast<std::string>();
+}
 
 // A whole number from..to, or ValueError with why.
 std::uint64_t WholeIn(const std::string& keyword, py::handle value, std::uint64_t from, std::uint64_t to,
@@ -266,43 +280,59 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
                  py::handle stdp, py::handle snapshotEvery, TProcesses& processes)
 {
     const bool files = !cellsArg.is_none() || !edgesArg.is_none();
-    std::string name;
+    TRequest request = NetworkRequest();
+    TNetRequest& run = request.Net;
+    run.InMemory = true;
+    // The keywords given, for a refusal of the request that names one.
+    std::vector<std::pair<std::string, py::handle>> given;
+    const auto set = [&](const char* keyword, py::handle value, const std::string& text) {
+        given.emplace_back(keyword, value);
+        if (const TError e = SetField(request, *FindKeyword(keyword, NetworkJobs), text))
+            ThrowValue(Subject(keyword, value), Reason(e));
+    };
+    const auto whole = [&](const char* keyword, py::handle value) {
+        if (!value.is_none())
+            set(keyword, value, WholeText(keyword, value));
+    };
     if (!py::isinstance<py::str>(model))
         ThrowType(Subject("model", model), "not izh2003, random or spnet");
-    name = model.cast<std::string>();
-    if (name != "izh2003" && name != "random" && name != "spnet")
-        ThrowValue(Subject("model", model), "not izh2003, random or spnet");
+    // The signature always passes model and neurons: only a change from the
+    // default counts as given.
+    if (model.cast<std::string>() != run.Model)
+        set("model", model, model.cast<std::string>());
+    if (const std::string text = WholeText("neurons", neurons); text != std::to_string(run.Neurons))
+        set("neurons", neurons, text);
+    whole("seed", seed);
+    whole("duration", duration);
+    whole("jobs", jobs);
+    whole("in_degree", inDegree);
+    whole("max_delay", maxDelay);
     if (!stdp.is_none() && !py::isinstance<py::bool_>(stdp))
         ThrowType(Subject("stdp", stdp), "not True, False or None");
-    const bool learning = stdp.is_none() ? name == "spnet" : stdp.cast<bool>();
-    std::uint64_t every = 0;
-    if (!snapshotEvery.is_none())
-        every = 1000 * WholeIn("snapshot_every", snapshotEvery, 1, 100000000,
-                               "not a whole number of seconds from 1 to 100000000");
-    if (every && !learning)
-        throw py::value_error("snapshot_every is for learning synapses: stdp=True");
-    const std::uint64_t n = WholeIn("neurons", neurons, 1, net::MaxNeurons, "outside " + Range(1, net::MaxNeurons));
-    const std::uint64_t s = WholeIn("seed", seed, 0, UINT64_MAX, "not a whole number from " + Range(0, UINT64_MAX));
-    const std::uint64_t steps = WholeIn("duration", duration, 1, net::MaxDuration,
-                                        "not a whole number of ms from " + Range(1, net::MaxDuration));
-    int threads = Jobs(jobs);
-    std::uint64_t k = net::DefaultInDegree, d = 1;
-    if (!inDegree.is_none())
-        k = WholeIn("in_degree", inDegree, 0, net::MaxNeurons, "not a whole number of synapses");
-    if (!maxDelay.is_none())
-        d = WholeIn("max_delay", maxDelay, 1, net::MaxDelayLimit, "outside " + Range(1, net::MaxDelayLimit));
-
-    // Rules that combine arguments, as zandor-net's.
-    if (files && (name != "izh2003" || n != net::DefaultNeurons || !inDegree.is_none() || !maxDelay.is_none()))
-        throw py::value_error("cells and edges give the whole network: drop model, neurons, in_degree and max_delay");
-    if (cellsArg.is_none() && !edgesArg.is_none())
-        throw py::value_error("edges needs cells");
-    if (!files && name != "random" && (!inDegree.is_none() || !maxDelay.is_none()))
-        throw py::value_error("in_degree and max_delay are for model='random'");
-    if (!files && name == "spnet" && n < net::SpnetMinNeurons)
-        ThrowValue(Subject("neurons", neurons), "spnet needs " + std::to_string(net::SpnetMinNeurons) + " or more");
-    if (!files && name == "random" && k > n - 1)
-        ThrowValue(Subject("in_degree", inDegree), "above neurons - 1 (" + std::to_string(n - 1) + ")");
+    if (!stdp.is_none() && stdp.cast<bool>())
+        set("stdp", stdp, "");
+    else if (!stdp.is_none())
+        run.Stdp = false; // the tool has no such option: its spnet always learns
+    whole("snapshot_every", snapshotEvery);
+    // The tables are named by their keywords.
+    run.Cells = cellsArg.is_none() ? "" : "cells";
+    run.Edges = edgesArg.is_none() ? "" : "edges";
+    if (const TError e = Finish(request)) {
+        std::string subject;
+        if (e.HasValue) {
+            const std::string keyword = Keyword(e.Field);
+            subject = keyword + "=" + e.Value + ": ";
+            for (const auto& [name, value] : given)
+                if (name == keyword)
+                    subject = Subject(keyword, value) + ": ";
+        }
+        throw py::value_error(subject + Reason(e));
+    }
+    const std::string& name = run.Model;
+    const bool learning = run.Plastic();
+    const std::uint64_t every = 1000 * run.SnapshotEvery;
+    const std::uint64_t n = run.Neurons, s = run.Seed, steps = run.Duration, k = run.InDegree, d = run.MaxDelay;
+    const int threads = request.Jobs;
 
     net::TCells cells;
     net::TEdges edges;
@@ -475,21 +505,11 @@ py::dict NetworkOn(py::handle model, py::handle neurons, py::handle seed, py::ha
     }
 }
 
-py::dict NetworkDefaults()
-{
-    py::dict d;
-    d["model"] = "izh2003";
-    d["neurons"] = net::DefaultNeurons;
-    d["seed"] = net::DefaultSeed;
-    d["duration"] = net::DefaultDuration;
-    return d;
-}
-
 } // namespace
 
 void DefineNetwork(py::module_& m)
 {
-    m.def("network_defaults", &NetworkDefaults);
+    m.def("network_defaults", [] { return RunDefaults(NetworkJobs); });
     m.def("network", &NetworkOn, py::arg("model"), py::arg("neurons"), py::arg("seed"), py::arg("duration"),
           py::arg("jobs"), py::arg("record"), py::arg("in_degree"), py::arg("max_delay"), py::arg("cells"),
           py::arg("edges"), py::arg("stdp"), py::arg("snapshot_every"), py::arg("comm"));

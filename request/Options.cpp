@@ -1,6 +1,9 @@
 #include "request/Options.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "net/Network.h"
 
 #include "request/Checks.h"
 #include "request/Request.h"
@@ -159,10 +162,86 @@ TError Picture(std::string& file, const TValue& v)
     return Why(PictureFileWhy(v.Text, false));
 }
 
+// A number of a network row, within the row's range.
+TError Within(const TValue& v)
+{
+    const TOption& o = *v.Row;
+    if (v.Number >= o.Lo && v.Number <= o.Hi)
+        return {};
+    return Why("outside " + Printf("%g", o.Lo) + " to " + Printf("%g", o.Hi)
+               + (o.Unit.empty() ? "" : " " + std::string(o.Unit)));
+}
+
+// A field that only learning synapses take: the first given is named if
+// none learn.
+TNetRequest& Learning(TRequest& r, const TValue& v)
+{
+    if (r.Net.Given.Learning.empty())
+        r.Net.Given.Learning = v.Row->Name;
+    return r.Net;
+}
+
+// A number of the learning rule, into its field.
+template <double net::TPlasticity::*Field>
+TError Rule(TRequest& r, const TValue& v)
+{
+    Learning(r, v).Rule.*Field = v.Number;
+    return Within(v);
+}
+
+TError File(std::string& file, const TValue& v)
+{
+    if (v.Text.empty())
+        return Why("empty file name");
+    file = v.Text;
+    return {};
+}
+
+TError Model(TRequest& r, const TValue& v)
+{
+    if (v.Text != "izh2003" && v.Text != "random" && v.Text != "spnet")
+        return Why("not izh2003, random or spnet");
+    r.Net.Model = v.Text;
+    r.Net.Given.Model = true;
+    return {};
+}
+
+// v, u or v,u.
+TError Record(TRequest& r, const TValue& v)
+{
+    r.Net.RecordV = r.Net.RecordU = false;
+    for (size_t at = 0; at <= v.Text.size();) {
+        const size_t comma = std::min(v.Text.find(',', at), v.Text.size());
+        const std::string_view part = v.Text.substr(at, comma - at);
+        if (part != "v" && part != "u")
+            return Why("not v, u or v,u");
+        (part == "v" ? r.Net.RecordV : r.Net.RecordU) = true;
+        at = comma + 1;
+    }
+    return {};
+}
+
+TError Of(TRequest& r, const TValue& v)
+{
+    r.Net.Of.clear();
+    for (size_t at = 0; at <= v.Text.size();) {
+        const size_t comma = std::min(v.Text.find(',', at), v.Text.size());
+        std::uint32_t n;
+        if (ParseWhole(v.Text.substr(at, comma - at), n) != std::errc() || r.Net.Of.size() >= net::MaxRecorded)
+            return Why("not up to " + std::to_string(net::MaxRecorded) + " neuron numbers separated by commas");
+        r.Net.Of.push_back(n);
+        at = comma + 1;
+    }
+    return {};
+}
+
 constexpr unsigned CellRuns = JobBit(TJob::Rows) | JobBit(TJob::Spikes) | JobBit(TJob::Phase);
 constexpr unsigned Curves = JobBit(TJob::Fi) | JobBit(TJob::Grid);
 constexpr unsigned PatternRuns = JobBit(TJob::Pattern) | JobBit(TJob::PatternGrid);
 constexpr unsigned Runs = CellRuns | Curves;
+constexpr unsigned Network = JobBit(TJob::Network);
+// The largest whole number a row reads: 2^64 - 1, whose nearest double is 2^64.
+constexpr double Largest = 18446744073709551615.0;
 
 // clang-format off
 const TOption Table[] = {
@@ -238,6 +317,127 @@ const TOption Table[] = {
     {"list-cells", TKind::Flag, "", "", 0, 0, "", JobBit(TJob::ListCells), false, true, "zandor.cells()",
      "print the cell table and exit",
      [](TRequest& r, const TValue&) { r.Given.ListCells = true; return TError{}; }},
+    // zandor-net's rows.
+    {"model", TKind::Name, "NAME", "", 0, 0, "izh2003", Network, false, false, "model",
+     "the network: the 2003 paper's (all-to-all), a fixed\n"
+     "in-degree, or the 2006 paper's with delays and learning\n"
+     "synapses (izh2003, random or spnet; default izh2003)", Model},
+    {"neurons", TKind::Whole, "N", "", 1, double(net::MaxNeurons), "1000", Network, false, false, "neurons",
+     "neurons, 80% excitatory; izh2003 scales its weights by\n"
+     "1000/N (1 to 4294967295; spnet 125 or more; default 1000)",
+     [](TRequest& r, const TValue& v) { r.Net.Neurons = v.Unsigned; r.Net.Given.Neurons = true; return TError{}; }},
+    {"in-degree", TKind::Whole, "K", "", 0, double(net::MaxNeurons), "100", Network, false, false, "in_degree",
+     "random: synapses into each neuron, from distinct others;\n"
+     "weights scaled by 1000/K (0 to N-1; default 100)",
+     [](TRequest& r, const TValue& v) { r.Net.InDegree = v.Unsigned; r.Net.Given.InDegree = true; return TError{}; }},
+    {"max-delay", TKind::Whole, "D", "ms", 1, net::MaxDelayLimit, "1", Network, false, false, "max_delay",
+     "random: delays drawn uniformly from 1 to D ms (1 to 10000;\n"
+     "default 1)",
+     [](TRequest& r, const TValue& v) { r.Net.MaxDelay = v.Unsigned; r.Net.Given.MaxDelay = true; return TError{}; }},
+    {"seed", TKind::Whole, "S", "", 0, Largest, "1", Network, false, false, "seed",
+     "fixes the cells, the synapses and the noise (0 to\n"
+     "18446744073709551615; default 1)",
+     [](TRequest& r, const TValue& v) { r.Net.Seed = v.Unsigned; return TError{}; }},
+    {"duration", TKind::Whole, "MS", "ms", 1, double(net::MaxDuration), "1000", Network, false, false, "duration",
+     "simulated time in whole ms (steps of 1 ms) (1 to\n"
+     "100000000000; default 1000)",
+     [](TRequest& r, const TValue& v) { r.Net.Duration = v.Unsigned; return TError{}; }},
+    {"jobs", TKind::Whole, "N", "", 1, 1024, "", Network, false, false, "jobs",
+     "threads per process (by default the cores shared among the\n"
+     "processes on the machine); the same spikes for any N (1 to\n"
+     "1024; default all cores)",
+     [](TRequest& r, const TValue& v) { r.Jobs = int(v.Whole); return TError{}; }},
+    {"cells", TKind::File, "FILE", "", 0, 0, "", Network, false, false, "cells",
+     "cells from a CSV file: a,b,c,d and optional\n"
+     "v0,u0,sigma,current (CSV)",
+     [](TRequest& r, const TValue& v) { return File(r.Net.Cells, v); }},
+    {"edges", TKind::File, "FILE", "", 0, 0, "", Network, false, false, "edges",
+     "synapses from a CSV file: pre,post,weight and optional\n"
+     "delay_ms (needs --cells) (CSV)",
+     [](TRequest& r, const TValue& v) { return File(r.Net.Edges, v); }},
+    {"out", TKind::File, "FILE.h5", "", 0, 0, "", Network, false, false, "",
+     "write HDF5 to FILE.h5 instead of CSV to standard output",
+     [](TRequest& r, const TValue& v) { return File(r.Net.Out, v); }},
+    {"raster", TKind::File, "FILE", "", 0, 0, "", Network, false, false, "",
+     "also draw the raster, the rate per ms and its spectrum\n"
+     "with the alpha and gamma bands (.png, .svg or .pdf; up to\n"
+     "10000000 ms)",
+     [](TRequest& r, const TValue& v) { return Picture(r.Net.Raster, v); }},
+    {"raster-from", TKind::Whole, "MS", "ms", 0, double(net::MaxDuration - 1), "0", Network, false, false, "",
+     "the raster starts at this ms and runs to the end (0 to\n"
+     "--duration - 1; default 0)",
+     [](TRequest& r, const TValue& v) { r.Net.RasterFrom = v.Unsigned; return TError{}; }},
+    {"stdp", TKind::Flag, "", "", 0, 0, "", Network, false, false, "stdp",
+     "the synapses from excitatory neurons learn (spike-timing-\n"
+     "dependent plasticity); from files, those of positive\n"
+     "weight, or as the edges' plastic column says; spnet's\n"
+     "always learn",
+     [](TRequest& r, const TValue&) { r.Net.Stdp = true; return TError{}; }},
+    {"stdp-potentiation", TKind::Number, "X", "", 0, 1000, "0.1", Network, false, false, "",
+     "a neuron's potentiation trace right after its spike (0 to\n"
+     "1000; default 0.1)", Rule<&net::TPlasticity::Potentiation>},
+    {"stdp-depression", TKind::Number, "X", "", 0, 1000, "0.12", Network, false, false, "",
+     "a neuron's depression trace right after its spike (0 to\n"
+     "1000; default 0.12)", Rule<&net::TPlasticity::Depression>},
+    {"stdp-decay", TKind::Number, "X", "", 0, 1, "0.95", Network, false, false, "",
+     "both traces' factor per ms (0 to 1; default 0.95)", Rule<&net::TPlasticity::TraceDecay>},
+    {"stdp-drift", TKind::Number, "X", "", -1000, 1000, "0.01", Network, false, false, "",
+     "added to every plastic weight at each update (-1000 to\n"
+     "1000; default 0.01)", Rule<&net::TPlasticity::Drift>},
+    {"stdp-keep", TKind::Number, "X", "", 0, 1, "0.9", Network, false, false, "",
+     "a synapse's accumulated change keeps this share after each\n"
+     "update (0 to 1; default 0.9)", Rule<&net::TPlasticity::AccumulatorDecay>},
+    {"stdp-every", TKind::Whole, "MS", "ms", 1, 100000000, "1000", Network, false, false, "",
+     "ms between weight updates (1 to 100000000; default 1000)",
+     [](TRequest& r, const TValue& v) { Learning(r, v).Rule.Every = v.Unsigned; return TError{}; }},
+    {"weight-max", TKind::Number, "X", "", 0, 1000000, "10", Network, false, false, "",
+     "plastic weights stay between 0 and X (0 to 1000000;\n"
+     "default 10)",
+     [](TRequest& r, const TValue& v) {
+         if (TError e = Rule<&net::TPlasticity::MaxWeight>(r, v))
+             return e;
+         return v.Number > 0 ? TError{} : Why("not above 0");
+     }},
+    {"snapshot-every", TKind::Whole, "S", "s", 1, 100000000, "", Network, false, false, "snapshot_every",
+     "store the plastic weights every S simulated seconds (needs\n"
+     "--out) (1 to 100000000)",
+     [](TRequest& r, const TValue& v) { Learning(r, v).SnapshotEvery = v.Unsigned; return TError{}; }},
+    {"weights", TKind::File, "FILE", "", 0, 0, "", Network, false, false, "",
+     "also draw the weights' distribution at the snapshots, the\n"
+     "mean weight and the rate over time (.png, .svg or .pdf)",
+     [](TRequest& r, const TValue& v) { return Picture(Learning(r, v).Weights, v); }},
+    {"checkpoint", TKind::File, "FILE", "", 0, 0, "", Network, false, false, "",
+     "keep the run's whole state in FILE, to go on with --resume\n"
+     "(needs --out); written when interrupted",
+     [](TRequest& r, const TValue& v) { return File(r.Net.Checkpoint, v); }},
+    {"checkpoint-every", TKind::Number, "MINUTES", "min", 0.01, 1000000, "", Network, false, false, "",
+     "also write the checkpoint every MINUTES of wall time (0.01\n"
+     "to 1000000)",
+     [](TRequest& r, const TValue& v) { r.Net.CheckpointEvery = v.Number; return Within(v); }},
+    {"resume", TKind::File, "FILE", "", 0, 0, "", Network, false, false, "",
+     "go on from a checkpoint, with the options of the run that\n"
+     "wrote it",
+     [](TRequest& r, const TValue& v) { return File(r.Net.Resume, v); }},
+    {"record", TKind::List, "LIST", "", 0, 0, "", Network, false, false, "",
+     "also store these variables of the --of neurons, every ms\n"
+     "(needs --out) (v, u or v,u)", Record},
+    {"of", TKind::List, "LIST", "", 0, 0, "", Network, false, false, "record",
+     "the neurons --record stores, comma-separated, at most 1000\n"
+     "(neuron numbers)", Of},
+    {"no-header", TKind::Flag, "", "", 0, 0, "", Network, false, false, "",
+     "no t_ms,neuron header row", [](TRequest& r, const TValue&) { r.NoHeader = true; return TError{}; }},
+    {"no-progress", TKind::Flag, "", "", 0, 0, "", Network, false, false, "",
+     "no progress line on a terminal's standard error",
+     [](TRequest& r, const TValue&) { r.Net.Progress = false; return TError{}; }},
+    {"dry-run", TKind::Flag, "", "", 0, 0, "", Network, false, false, "",
+     "build nothing: print each process's neurons, synapses and\n"
+     "bytes needed as CSV",
+     [](TRequest& r, const TValue&) { r.Net.DryRun = true; return TError{}; }},
+    {"timing", TKind::Flag, "", "", 0, 0, "", Network, false, false, "",
+     "at the end, print the build, run and spike exchange times\n"
+     "on standard error",
+     [](TRequest& r, const TValue&) { r.Net.Timing = true; return TError{}; }},
+    // Both tools'.
     {"help", TKind::Flag, "", "", 0, 0, "", JobBit(TJob::Help), false, true, "",
      "show this text and exit",
      [](TRequest& r, const TValue&) { r.Given.Help = true; return TError{}; }, "-h, --help", {}, 'h'},
@@ -251,18 +451,18 @@ const TOption Table[] = {
 
 std::span<const TOption> Options() { return Table; }
 
-const TOption* FindOption(std::string_view name)
+const TOption* FindOption(std::string_view name, unsigned jobs)
 {
     for (const TOption& o : Table)
-        if (o.Name == name && o.Kind != TKind::Usage)
+        if (o.Name == name && o.Kind != TKind::Usage && (o.Jobs & jobs) != 0)
             return &o;
     return nullptr;
 }
 
-const TOption* FindKeyword(std::string_view keyword)
+const TOption* FindKeyword(std::string_view keyword, unsigned jobs)
 {
     for (const TOption& o : Table)
-        if (!o.Keyword.empty() && o.Keyword == keyword && o.Kind != TKind::Usage)
+        if (!o.Keyword.empty() && o.Keyword == keyword && o.Kind != TKind::Usage && (o.Jobs & jobs) != 0)
             return &o;
     return nullptr;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Every option and parameter of a run, once: its name, kind, unit, range,
 // default, help, the jobs it applies to, and how it sets the request. The
-// tool's getopt table and --help, the man page's check and the module's
+// tools' getopt tables and --help, the man pages' checks and the module's
 // keywords all come from here; adding a run option is one row.
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -26,29 +27,40 @@ enum class TJob {
     Version,
     ListCells,
     ListFeatures,
+    Network, // a network's spikes: zandor-net, zandor.network
 };
 constexpr unsigned JobBit(TJob job) { return 1u << unsigned(job); }
+
+// The jobs of each front end: a row is a tool's when it applies to one of
+// them. --help and --version are both tools'.
+inline constexpr unsigned SweepJobs = JobBit(TJob::Network) - 1;
+inline constexpr unsigned NetworkJobs = JobBit(TJob::Network) | JobBit(TJob::Help) | JobBit(TJob::Version);
 
 // How a field's text is read.
 enum class TKind {
     Flag,   // no value
     Number, // a finite decimal number
-    Whole,  // a whole number, Lo to Hi
+    Whole,  // a whole number, Lo to Hi; a Hi of 2^64 stands for 2^64 - 1
     Window, // MIN,MAX in whole ms
     Name,   // a name from a list (a cell, a pattern)
     Assign, // NAME=VALUE
     Range,  // FROM:TO:STEP
     Axis,   // NAME=FROM:TO:STEP
     Shard,  // K/N or slurm
-    File,   // a picture's file
+    File,   // a file's name
+    List,   // comma-separated
     Usage,  // not an option: a further use of Name, for the help only
 };
 
 // A field's text as read by its kind.
+struct TOption;
+
 struct TValue {
+    const TOption* Row = nullptr;
     std::string_view Text;
     double Number = 0;
-    long long Whole = 0, Lo = 0, Hi = 0; // Whole; Window's MIN,MAX
+    long long Whole = 0, Lo = 0, Hi = 0; // Whole (clamped); Window's MIN,MAX
+    std::uint64_t Unsigned = 0;          // Whole, when Lo >= 0
     std::string_view Name;               // Assign's and Axis's NAME
     double From = 0, To = 0, Step = 0;   // Range, Axis
 };
@@ -73,8 +85,10 @@ struct TOption {
 };
 
 std::span<const TOption> Options();
-// The row of an option or keyword; Usage rows are not found. Null when none.
-const TOption* FindOption(std::string_view name);
-const TOption* FindKeyword(std::string_view keyword);
+// The row of an option or keyword among the rows of the jobs given (a tool's:
+// two tools may each have a row of one name); Usage rows are not found. Null
+// when none.
+const TOption* FindOption(std::string_view name, unsigned jobs = ~0u);
+const TOption* FindKeyword(std::string_view keyword, unsigned jobs = ~0u);
 
 } // namespace zandor

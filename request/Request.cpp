@@ -41,16 +41,28 @@ std::string ReadRange(std::string_view text, TValue& v, const std::string& form)
 // The text read by the field's kind; the reason when it cannot be.
 std::string Read(const TOption& o, std::string_view text, TValue& v)
 {
+    v.Row = &o;
     v.Text = text;
     switch (o.Kind) {
     case TKind::Number: return ParseNumber(text, v.Number);
     case TKind::Whole: {
-        const std::errc ec = ParseWhole(text, v.Whole);
+        // Read unsigned where no value is negative: a seed takes all of 64 bits.
+        const bool negative = !text.empty() && text[0] == '-';
+        const std::errc ec = negative ? ParseWhole(text, v.Whole) : ParseWhole(text, v.Unsigned);
         if (ec != std::errc() && ec != std::errc::result_out_of_range)
             return "not a whole number";
-        if (ec != std::errc())
-            v.Whole = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
-        return CheckWhole(v.Whole, int(o.Lo), int(o.Hi));
+        if (!negative)
+            v.Whole = v.Unsigned > std::uint64_t(LLONG_MAX) ? LLONG_MAX : (long long)v.Unsigned;
+        const long long lo = (long long)o.Lo;
+        const std::uint64_t hi = o.Hi >= 18446744073709551615.0 ? UINT64_MAX : std::uint64_t(o.Hi);
+        const bool inside = ec == std::errc()
+                            && (negative ? v.Whole >= lo : (lo <= 0 || v.Unsigned >= std::uint64_t(lo)) && v.Unsigned <= hi);
+        std::string why;
+        if (!inside)
+            why.append("outside ").append(std::to_string(lo)).append(" to ").append(std::to_string(hi));
+        if (!inside && !o.Unit.empty())
+            why.append(" ").append(o.Unit);
+        return why;
     }
     case TKind::Window: {
         const auto comma = text.find(',');
@@ -190,6 +202,8 @@ TJob JobOf(const TRequest& r)
 
 TError SetField(TRequest& r, const TOption& o, std::string_view text)
 {
+    if ((o.Jobs & r.Front) == 0)
+        return RuleError("internal error: the field " + std::string(o.Name) + " is another front end's");
     // The atlas takes no other field; --help goes with any.
     r.Given.Fields += o.Name == "atlas" || o.Name == "help" ? 0 : 1;
     r.Given.Extended = r.Given.Extended || !o.Replay;
@@ -208,7 +222,7 @@ TError SetField(TRequest& r, const TOption& o, std::string_view text)
 
 TError SetField(TRequest& r, std::string_view name, std::string_view text)
 {
-    const TOption* o = FindOption(name);
+    const TOption* o = FindOption(name, r.Front);
     if (o == nullptr)
         return RuleError("internal error: no field " + std::string(name));
     return SetField(r, *o, text);
@@ -219,6 +233,10 @@ TError Finish(TRequest& r)
     if (r.Given.Help) { // wins over anything else given
         r.Job = TJob::Help;
         return {};
+    }
+    if (r.Front == NetworkJobs) {
+        r.Job = r.Given.Version ? TJob::Version : TJob::Network;
+        return r.Given.Version ? TError{} : CheckNetwork(r.Net);
     }
     if (r.Pattern != nullptr)
         r.PatternParams = r.Pattern->Params;

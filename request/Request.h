@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "request/Error.h"
+#include "request/Network.h"
 #include "request/Options.h"
 #include "sim/Cells.h"
 #include "sim/Grid.h"
@@ -17,6 +18,8 @@
 namespace zandor {
 
 struct TRequest : TRunSettings {
+    // The jobs of the front end that reads it: the rows it takes.
+    unsigned Front = SweepJobs;
     TJob Job = TJob::Rows;
     bool SpikeRows = false; // one row per spike, of a cell's run or a pattern's
     TFiCurrents Fi;
@@ -30,6 +33,7 @@ struct TRequest : TRunSettings {
     double Tau = 0;                      // the step as given; 0: the pattern's own
     std::vector<const TCellType*> Cells; // every cell given, in order
     std::vector<TCellParams> CellParams; // each with the parameters applied
+    TNetRequest Net;                     // a network's run
 
     // What was given, for the rules between fields.
     struct {
@@ -48,9 +52,18 @@ struct TRequest : TRunSettings {
     bool Draws() const { return !PlotFile.empty() || !AtlasFile.empty() || !PhaseFile.empty(); }
 };
 
+// A network's request, as zandor-net and zandor.network make it.
+inline TRequest NetworkRequest()
+{
+    TRequest r;
+    r.Front = NetworkJobs;
+    r.Job = TJob::Network;
+    return r;
+}
+
 // One field: its text read by the row's kind, then stored.
 TError SetField(TRequest& request, const TOption& option, std::string_view text);
-// One field by its name in the table.
+// One field by its name among the front end's rows.
 TError SetField(TRequest& request, std::string_view name, std::string_view text);
 // Every field given: the rules between them, and the job.
 TError Finish(TRequest& request);

@@ -2,8 +2,6 @@
 // by the request layer before anything is written.
 #include "sweep/Options.h"
 
-#include <getopt.h>
-
 #include <cstdio>
 #include <ostream>
 
@@ -13,77 +11,7 @@
 
 namespace zandor {
 
-namespace {
-
-// getopt's id of a row: its short letter, or 256 and up by its place.
-int IdOf(const TOption& o) { return o.Short != 0 ? o.Short : 256 + int(&o - Options().data()); }
-
-const TOption* RowOf(int id)
-{
-    for (const TOption& o : Options())
-        if (o.Kind != TKind::Usage && IdOf(o) == id)
-            return &o;
-    return nullptr;
-}
-
-std::vector<option> LongOptions()
-{
-    std::vector<option> table;
-    for (const TOption& o : Options())
-        if (o.Kind != TKind::Usage)
-            table.push_back({o.Name.data(), o.Kind == TKind::Flag ? no_argument : required_argument, nullptr, IdOf(o)});
-    table.push_back({nullptr, 0, nullptr, 0});
-    return table;
-}
-
-std::string OptionName(int id)
-{
-    const TOption* o = RowOf(id);
-    return o != nullptr ? "--" + std::string(o->Name) : std::string{'-', char(id)};
-}
-
-std::string Dashed(std::string_view field) { return "--" + std::string(field); }
-
-std::string DashedWithValue(std::string_view field, std::string_view value)
-{
-    return Dashed(field) + " " + std::string(value);
-}
-
-std::string Unknown(const std::string& word) { return "zandor-sweep: unknown option " + Quote(word) + " (see --help)"; }
-
-// The table's rows as --help lists them: the left column 20 wide, the help's
-// further lines under its first.
-std::string OptionHelp()
-{
-    constexpr size_t Column = 20;
-    const std::string indent(2 + Column, ' ');
-    std::string s;
-    for (const TOption& o : Options()) {
-        if (!o.Section.empty())
-            s.append("\n").append(o.Section).append("\n");
-        const std::string label = !o.Label.empty()    ? std::string(o.Label)
-                                  : o.Metavar.empty() ? Dashed(o.Name)
-                                                      : DashedWithValue(o.Name, o.Metavar);
-        s += "  " + label;
-        if (label.size() < Column - 1)
-            s += std::string(Column - label.size(), ' ');
-        else
-            s.append(o.Kind == TKind::Usage ? "   " : "\n")
-                .append(o.Kind == TKind::Usage ? "" : indent); // a further use runs on
-        for (const char c : o.Help)
-            (c == '\n' ? s.append("\n").append(indent) : s.append(1, c));
-        s += "\n";
-    }
-    return s;
-}
-
-} // namespace
-
-std::string ToolMessage(const TError& e)
-{
-    const std::string subject = e.HasValue ? Dashed(e.Field) + " " + Quote(e.Value) + ": " : "";
-    return "zandor-sweep: " + subject + Spell(e.Reason, {Dashed, DashedWithValue});
-}
+std::string ToolMessage(const TError& e) { return ToolMessage("zandor-sweep", e); }
 
 int Fail(std::ostream& err, const std::string& message, int code)
 {
@@ -95,58 +23,7 @@ int Fail(std::ostream& err, const TError& error, int code) { return Fail(err, To
 
 std::string ParseSweepOptions(const std::vector<std::string>& args, TSweepOptions& options)
 {
-    std::vector<std::string> copies;
-    copies.reserve(args.size() + 1);
-    copies.emplace_back("zandor-sweep");
-    copies.insert(copies.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : copies)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    const std::vector<option> longOptions = LongOptions();
-    // getopt keeps its place in globals: 0 starts it afresh. "+" stops at the
-    // first operand, ":" reports a missing value apart from an unknown option.
-    optind = 0;
-    opterr = 0;
-    const int argc = int(argv.size() - 1);
-    // The first complaint is the one reported, but the words after it are
-    // still read: --help anywhere wins over any of them.
-    std::string error;
-    for (;;) {
-        const int id = getopt_long(argc, argv.data(), "+:h", longOptions.data(), nullptr);
-        if (id == -1)
-            break;
-        std::string complaint;
-        if (id == ':') {
-            complaint = "zandor-sweep: " + OptionName(optopt) + " needs a value";
-        } else if (id == '?') {
-            // getopt names an unknown long option by 0, an unknown short one
-            // by its letter, and a known long option given a value by its id.
-            // optind may still point past the previous word inside a cluster
-            // of short options, so the word itself decides nothing.
-            if (optopt == 0)
-                complaint = Unknown(argv[optind - 1]);
-            else if (RowOf(optopt) != nullptr)
-                complaint = "zandor-sweep: " + OptionName(optopt) + " takes no value";
-            else
-                complaint = Unknown(std::string{'-', char(optopt)});
-        } else if (const TError e = SetField(options, *RowOf(id), optarg != nullptr ? optarg : "")) {
-            complaint = ToolMessage(e);
-        }
-        if (error.empty())
-            error = complaint;
-    }
-    if (options.Given.Help) {
-        Finish(options);
-        return {};
-    }
-    if (!error.empty())
-        return error;
-    if (optind < argc)
-        return "zandor-sweep: unexpected argument " + Quote(argv[optind]) + " (see --help)";
-    const TError e = Finish(options);
-    return e ? ToolMessage(e) : std::string();
+    return ParseCommandLine("zandor-sweep", args, options);
 }
 
 std::string CellListing()
@@ -185,7 +62,7 @@ std::string SweepUsage()
            "start state through 1000 ms sweeps and writes CSV to standard output: one row per\n"
            "cycle, or per spike (--spikes), or per current (--fi).\n"
            "\n"
-           + OptionHelp()
+           + OptionHelp(SweepJobs)
            + "\n"
              "A repeated option takes its last value, except --cell, --param and --grid, which\n"
              "add up; --help wins over any other option. Cell and pattern names match in any\n"

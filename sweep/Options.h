@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "request/Request.h"
+#include "request/CommandLine.h"
 
 namespace zandor {
 

@@ -24,7 +24,7 @@ patterns     the 20 firing patterns of Izhikevich's 2004 paper
 run_pattern  one of them, step by step
 network      a network's spikes, as zandor-net simulates it, on this
              process or spread over an mpi4py communicator's
-options      the option table zandor-sweep and this module share
+options      the option table zandor-sweep, zandor-net and this module share
 """
 
 from collections.abc import Iterable, Mapping
@@ -50,7 +50,7 @@ _SWEEPS: int = _DEFAULT["sweeps"]
 _DT: float = _DEFAULT["dt"]
 _BASELINE: float = _DEFAULT["baseline"]
 
-# The defaults of a network, as zandor-net has them.
+# The defaults of a network, from zandor-net's rows of the same table.
 _NET = _zandor.network_defaults()
 _MODEL: str = _NET["model"]
 _NEURONS: int = _NET["neurons"]
@@ -556,18 +556,20 @@ def network(
 
 
 def options() -> list[dict]:
-    """The option table that zandor-sweep and this module share.
+    """The option table that zandor-sweep, zandor-net and this module share.
 
     Each of zandor-sweep's options, in the order of ``zandor-sweep --help``,
-    with the keyword this module takes for it, if any; the defaults of this
-    module's keywords are the table's.
+    then zandor-net's (``jobs`` holds ``'network'``), with the keyword this
+    module takes for it, if any; the defaults of this module's keywords are
+    the table's. --help and --version are both tools'.
 
     Returns
     -------
     list of dict
         One dict per option with the keys ``name`` (the tool's --name),
         ``keyword`` (this module's, None where it has none), ``kind``,
-        ``metavar``, ``unit``, ``range`` ((lo, hi) or None), ``default``
+        ``metavar``, ``unit``, ``range`` ((lo, hi), integers for a whole
+        number, or None), ``default``
         (as text, or None), ``repeatable``, ``jobs`` (the jobs it applies
         to) and ``help``.
 

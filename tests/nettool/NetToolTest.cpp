@@ -9,7 +9,8 @@
 #include "net/Spnet.h"
 #include "nettool/Checkpoint.h"
 #include "nettool/NetTool.h"
-#include "nettool/Options.h"
+#include "request/CommandLine.h"
+#include "tests/common/ManPage.h"
 #include "tests/common/Rows.h"
 
 namespace {
@@ -94,11 +95,11 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
     };
     const std::string cell = "a,b,c,d\n0.02,0.2,-65,8\n0.02,0.2,-65,8\n";
     const std::vector<TRow> rows = {
-        {"unknown option", {"--neuronz", "5"}, "", "", "unrecognized option or missing value '--neuronz'"},
+        {"unknown option", {"--neuronz", "5"}, "", "", "unknown option '--neuronz' (see --help)"},
         {"unknown model", {"--model", "izh"}, "", "", "--model 'izh': not izh2003, random or spnet"},
         {"spnet too small", {"--model", "spnet", "--neurons", "124"}, "", "", "spnet needs 125 or more"},
         {"rule without learning", {"--stdp-decay", "0.9"}, "", "", "add --stdp"},
-        {"trace decay above 1", {"--stdp", "--stdp-decay", "1.5"}, "", "", "--stdp-decay '1.5': not a number from 0 to 1"},
+        {"trace decay above 1", {"--stdp", "--stdp-decay", "1.5"}, "", "", "--stdp-decay '1.5': outside 0 to 1"},
         {"no weights to keep", {"--model", "spnet", "--weight-max", "0"}, "", "", "--weight-max '0': not above 0"},
         {"snapshots without a file", {"--model", "spnet", "--snapshot-every", "1"}, "", "", "--snapshot-every needs --out"},
         {"snapshots between updates",
@@ -126,8 +127,11 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
          {"--model", "random", "--neurons", "100000", "--in-degree", "1000", "--duration", "100000", "--raster", "r.jpg"},
          "",
          "",
-         "--raster 'r.jpg': not a .png, .svg or .pdf file name"},
-        {"picture without extension", {"--raster", "png"}, "", "", "--raster 'png': not a .png"},
+         "--raster 'r.jpg': the file name must end in .png, .svg or .pdf"},
+        {"picture without extension", {"--raster", "png"}, "", "", "--raster 'png': the file name must end"},
+        {"value missing", {"--seed"}, "", "", "--seed needs a value"},
+        {"flag given a value", {"--stdp=1"}, "", "", "--stdp takes no value"},
+        {"an operand", {"--seed", "2", "more"}, "", "", "unexpected argument 'more'"},
         {"picture of a run too long", {"--raster", "r.png", "--duration", "10000001"}, "", "", "up to 10000000 ms"},
         {"edges without cells", {}, "", "pre,post,weight\n", "--edges needs --cells"},
         {"model with files", {"--model", "random"}, cell, "pre,post,weight\n", "drop --model"},
@@ -171,8 +175,8 @@ TEST_F(NetTool, RefusesCheckpointsOfOtherRuns)
 {
     const std::vector<std::string> run = {"--model", "spnet", "--neurons", "200", "--duration", "2000",
                                           "--out",   Dir + "/o.h5"};
-    TNetOptions options;
-    ASSERT_EQ(ParseNetOptions(run, options), "");
+    zandor::TRequest request = zandor::NetworkRequest();
+    ASSERT_EQ(zandor::ParseCommandLine("zandor-net", run, request), "");
     std::string version = Tool({"--version"}).Out;
     version = version.substr(version.rfind(' ') + 1);
     version.pop_back();
@@ -195,7 +199,7 @@ TEST_F(NetTool, RefusesCheckpointsOfOtherRuns)
     ForEachRow(rows, [&](const TRow& row) {
         TCheckpoint c;
         c.Version = version;
-        c.Run = RunIdentity(options);
+        c.Run = RunIdentity(request.Net);
         c.Network = fingerprint;
         if (row.change)
             row.change(c);
@@ -230,13 +234,55 @@ TEST_F(NetTool, AFailedWriteIsStatusOne)
     EXPECT_NE(r.Err.find("cannot create"), std::string::npos) << r.Err;
 }
 
-TEST(NetToolHelp, NamesEveryOptionOfTheTable)
+// What a checkpoint must match, as releases wrote it: a checkpoint of one
+// still resumes.
+TEST(NetToolCheckpoint, RunIdentityKeepsItsWords)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* identity;
+    } rows[] = {
+        {{"--model", "spnet", "--neurons", "200", "--duration", "2000", "--out", "o.h5", "--snapshot-every", "2",
+          "--stdp-decay", "0.9"},
+         "model=spnet neurons=200 in-degree=100 max-delay=1 seed=1 cells= edges= out=o.h5 record= of= "
+         "stdp=0x1.999999999999ap-4,0x1.eb851eb851eb8p-4,0x1.ccccccccccccdp-1,0x1.47ae147ae147bp-7,"
+         "0x1.ccccccccccccdp-1,0x1.4p+3,1000 snapshot-every=2"},
+        {{"--model", "random", "--neurons", "500", "--in-degree", "20", "--max-delay", "4", "--seed",
+          "18446744073709551615", "--out", "x.h5", "--record", "u,v", "--of", "3,1", "--jobs", "2"},
+         "model=random neurons=500 in-degree=20 max-delay=4 seed=18446744073709551615 cells= edges= out=x.h5 "
+         "record=vu of=3,1,"},
+        {{"--cells", "c.csv", "--edges", "e.csv", "--stdp", "--stdp-every", "500"},
+         "model=izh2003 neurons=1000 in-degree=100 max-delay=1 seed=1 cells=c.csv edges=e.csv out= record= of= "
+         "stdp=0x1.999999999999ap-4,0x1.eb851eb851eb8p-4,0x1.e666666666666p-1,0x1.47ae147ae147bp-7,"
+         "0x1.ccccccccccccdp-1,0x1.4p+3,500 snapshot-every=0"},
+    };
+    for (const auto& row : rows) {
+        zandor::TRequest request = zandor::NetworkRequest();
+        ASSERT_EQ(zandor::ParseCommandLine("zandor-net", row.args, request), "");
+        EXPECT_EQ(RunIdentity(request.Net), row.identity);
+    }
+}
+
+// Every row of zandor-net's is in its --help and its man page, and every
+// option of the man page is a row; zandor-sweep's rows are not its.
+TEST(NetToolDocs, EveryOptionIsInTheHelpAndTheManPage)
 {
     const TResult r = Tool({"--help"});
     EXPECT_EQ(r.Status, 0);
-    for (const TOptionRow& row : NetOptionTable())
-        EXPECT_NE(r.Out.find(std::string("--") + row.Name), std::string::npos) << row.Name;
+    const std::vector<std::string> man = ManEntries(ZANDOR_SOURCE_DIR "/docs/man/zandor-net.1");
+    ASSERT_FALSE(man.empty());
+    for (const zandor::TOption& o : zandor::Options()) {
+        if ((o.Jobs & zandor::NetworkJobs) == 0)
+            continue;
+        EXPECT_NE(r.Out.find(" --" + std::string(o.Name) + " "), std::string::npos) << o.Name;
+        const std::string tag = ManTag(o.Name, o.Metavar);
+        EXPECT_TRUE(std::any_of(man.begin(), man.end(), [&](const std::string& e) { return e.find(tag) != e.npos; }))
+            << tag;
+    }
+    for (const std::string& entry : man)
+        EXPECT_NE(zandor::FindOption(ManOption(entry), zandor::NetworkJobs), nullptr) << entry;
     EXPECT_EQ(Tool({"--version"}).Out.rfind("zandor-net (Zandor) ", 0), 0u);
+    EXPECT_NE(Tool({"--sweeps", "2"}).Err.find("unknown option '--sweeps'"), std::string::npos);
 }
 
 } // namespace

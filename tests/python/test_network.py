@@ -1,11 +1,13 @@
 """network(): zandor-net's spikes and traces as arrays, the same for any
 number of jobs, and the tool's refusals with keywords for options."""
+import inspect
 import math
+import subprocess
 
 import numpy as np
 import pytest
 
-from conftest import net_tool
+from conftest import NET_TOOL, net_tool
 
 # A small network by hand: a driven neuron 0 fires 1 after delay 2 and 1
 # fires 2 after delay 3; 3 is noisy and 4 starts from its own v0 and u0;
@@ -159,18 +161,18 @@ BAD = [
     (dict(model="spnet", neurons=124), ValueError, "neurons=124: spnet needs 125 or more"),
     (dict(model="spnet", in_degree=5), ValueError, "in_degree and max_delay are for model='random'"),
     (dict(stdp="yes"), TypeError, "stdp='yes': not True, False or None"),
-    (dict(snapshot_every=1), ValueError, "snapshot_every is for learning synapses: stdp=True"),
-    (dict(model="spnet", snapshot_every=0), ValueError, "snapshot_every=0: not a whole number of seconds"),
+    (dict(snapshot_every=1), ValueError, "snapshot_every is for learning synapses: add stdp=True"),
+    (dict(model="spnet", snapshot_every=0), ValueError, "snapshot_every=0: outside 1 to 100000000 s"),
     (dict(cells=cells(), edges=edges(plastic=[0, 1, 2, 0, 0, 0]), stdp=True), ValueError, "edges['plastic'][2]=2: not 0 or 1"),
-    (dict(seed=-1), ValueError, "seed=-1: not a whole number from 0 to 18446744073709551615"),
-    (dict(seed=2**64), ValueError, "seed=18446744073709551616: not a whole number from 0 to 18446744073709551615"),
-    (dict(duration=0), ValueError, "duration=0: not a whole number of ms from 1 to 100000000000"),
+    (dict(seed=-1), ValueError, "seed=-1: outside 0 to 18446744073709551615"),
+    (dict(seed=2**64), ValueError, "seed=18446744073709551616: outside 0 to 18446744073709551615"),
+    (dict(duration=0), ValueError, "duration=0: outside 1 to 100000000000 ms"),
     (dict(duration="10"), TypeError, "duration='10': not a whole number"),
     (dict(jobs=0), ValueError, "jobs=0: outside 1 to 1024"),
     (dict(comm="world"), TypeError, "comm='world': not an mpi4py intracommunicator"),
     (dict(in_degree=10), ValueError, "in_degree and max_delay are for model='random'"),
     (dict(model="random", neurons=10, in_degree=10), ValueError, "in_degree=10: above neurons - 1 (9)"),
-    (dict(model="random", in_degree=-1), ValueError, "in_degree=-1: not a whole number of synapses"),
+    (dict(model="random", in_degree=-1), ValueError, "in_degree=-1: outside 0 to 4294967295"),
     (dict(model="random", max_delay=0), ValueError, "max_delay=0: outside 1 to 10000"),
     (dict(model="random", max_delay=10001), ValueError, "max_delay=10001: outside 1 to 10000"),
     (dict(neurons=10, record=[3, 10]), ValueError, "record[1]=10: not below neurons (10)"),
@@ -212,3 +214,90 @@ def test_bad_input_is_refused_before_the_run(zandor, keywords, error, message):
         zandor.network(**{"duration": 5, **keywords})
     assert str(caught.value).startswith(message), str(caught.value)
     assert "\n" not in str(caught.value)
+
+
+def net_tool_refuses(*args):
+    """zandor-net ARGS...: the one line it refuses them with."""
+    r = subprocess.run([NET_TOOL, *map(str, args)], capture_output=True, text=True, check=False, timeout=60)
+    assert (r.returncode, r.stdout) == (2, ""), r.stderr
+    assert r.stderr.startswith("zandor-net: ") and r.stderr.count("\n") == 1, r.stderr
+    return r.stderr[len("zandor-net: ") : -1]
+
+
+def network_rows(zandor):
+    return [o for o in zandor.options() if "network" in o["jobs"] and o["name"] not in ("help", "version")]
+
+
+def test_every_network_row_is_the_tools_and_the_modules(zandor):
+    """One table: each row is an option of zandor-net, and each keyword of
+    network() is a row's, with the row's default."""
+    rows = network_rows(zandor)
+    help_text = net_tool("--help")
+    for row in rows:
+        assert " --%s " % row["name"] in help_text, row["name"]
+    keywords = {row["keyword"]: row for row in rows if row["keyword"]}
+    parameters = inspect.signature(zandor.network).parameters
+    assert set(keywords) == set(parameters)
+    for keyword, row in keywords.items():
+        # None stands for the row's default, or for no value at all.
+        default = parameters[keyword].default
+        assert default is None or str(default) == row["default"], keyword
+
+
+def test_a_whole_number_out_of_its_range_is_refused_alike(zandor):
+    """The bounds of each whole-numbered keyword are its row's, with the same reason."""
+    for row in network_rows(zandor):
+        if not row["keyword"] or row["kind"] != "whole":
+            continue
+        lo, hi = row["range"]
+        keyword = row["keyword"]
+        for value in (lo - 1, hi + 1):
+            said = net_tool_refuses("--" + row["name"], value)
+            with pytest.raises(ValueError) as caught:
+                zandor.network(**{"model": "spnet" if keyword == "snapshot_every" else "izh2003", keyword: value})
+            assert said == "--%s '%d': %s" % (row["name"], value, str(caught.value).split(": ", 1)[1]), said
+            assert str(caught.value).startswith("%s=%d: outside " % (keyword, value)), str(caught.value)
+
+
+@pytest.mark.parametrize(
+    "args, tool_says, keywords, module_says",
+    [
+        (
+            ["--model", "spnet", "--neurons", 124],
+            "--neurons '124': spnet needs 125 or more",
+            dict(model="spnet", neurons=124),
+            "neurons=124: spnet needs 125 or more",
+        ),
+        (
+            ["--in-degree", 10],
+            "--in-degree and --max-delay are for --model random",
+            dict(in_degree=10),
+            "in_degree and max_delay are for model='random'",
+        ),
+        (
+            ["--model", "random", "--neurons", 10, "--in-degree", 10],
+            "--in-degree '10': above --neurons - 1 (9)",
+            dict(model="random", neurons=10, in_degree=10),
+            "in_degree=10: above neurons - 1 (9)",
+        ),
+        (
+            ["--cells", "c.csv", "--neurons", 5],
+            "--cells and --edges give the whole network: drop --model, --neurons, --in-degree and --max-delay",
+            dict(cells=CELLS, neurons=5),
+            "cells and edges give the whole network: drop model, neurons, in_degree and max_delay",
+        ),
+        (["--edges", "e.csv"], "--edges needs --cells", dict(edges=EDGES), "edges needs cells"),
+        (
+            ["--snapshot-every", 1, "--out", "x.h5"],
+            "--snapshot-every is for learning synapses: add --stdp",
+            dict(snapshot_every=1),
+            "snapshot_every is for learning synapses: add stdp=True",
+        ),
+    ],
+    ids=["spnet-small", "in-degree-izh2003", "in-degree-too-big", "files-and-model", "edges-alone", "not-learning"],
+)
+def test_a_rule_between_fields_says_the_same_in_both(zandor, args, tool_says, keywords, module_says):
+    assert net_tool_refuses(*args) == tool_says
+    with pytest.raises(ValueError) as caught:
+        zandor.network(duration=5, **keywords)
+    assert str(caught.value) == module_says

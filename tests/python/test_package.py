@@ -24,15 +24,20 @@ def test_every_keyword_of_the_compiled_calls_is_in_the_signature(zandor):
 
 
 def test_the_defaults_are_the_option_tables(zandor):
-    rows = {o["keyword"]: o for o in zandor.options() if o["keyword"] and o["default"] is not None}
-    defaults = zandor._zandor.defaults()
-    assert set(defaults) == set(rows)
     read = {
         "number": float,
         "whole": int,
         "window": lambda text: tuple(int(v) for v in text.split(",")),
         "name": str,
     }
-    for keyword, row in rows.items():
-        expected = read[row["kind"]](row["default"])
-        assert defaults[keyword] == expected and type(defaults[keyword]) is type(expected), keyword
+    fronts = {"sweep": zandor._zandor.defaults(), "network": zandor._zandor.network_defaults()}
+    for front, defaults in fronts.items():
+        rows = {
+            o["keyword"]: o
+            for o in zandor.options()
+            if o["keyword"] and o["default"] is not None and ("network" in o["jobs"]) == (front == "network")
+        }
+        assert set(defaults) == set(rows), front
+        for keyword, row in rows.items():
+            expected = read[row["kind"]](row["default"])
+            assert defaults[keyword] == expected and type(defaults[keyword]) is type(expected), keyword

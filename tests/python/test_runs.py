@@ -55,7 +55,7 @@ OTHER_RUNS = [
 
 def test_every_option_with_a_keyword_is_a_keyword_of_the_module(zandor):
     keywords = set()
-    for f in ("run", "spikes", "fi", "grid", "run_pattern"):
+    for f in ("run", "spikes", "fi", "grid", "run_pattern", "network"):
         keywords.update(inspect.signature(getattr(zandor, f)).parameters)
     for option in zandor.options():
         keyword = option["keyword"]

@@ -28,19 +28,26 @@ TError Build(const std::vector<std::pair<std::string, std::string>>& fields, TRe
     return Finish(r);
 }
 
+// Within each front end; two tools may each have a row of one name, which
+// the module then spells as one keyword.
 TEST(OptionTable, NamesAndKeywordsAreUniqueAndEveryRowCanBeApplied)
 {
-    std::set<std::string_view> names, keywords;
-    for (const TOption& o : Options()) {
-        if (o.Kind == TKind::Usage) {
-            EXPECT_NE(FindOption(o.Name), nullptr) << o.Name << ": a usage row of no option";
-            continue;
+    for (const unsigned front : {SweepJobs, NetworkJobs}) {
+        std::set<std::string_view> names, keywords;
+        for (const TOption& o : Options()) {
+            if ((o.Jobs & front) == 0)
+                continue;
+            if (o.Kind == TKind::Usage) {
+                EXPECT_NE(FindOption(o.Name, front), nullptr) << o.Name << ": a usage row of no option";
+                continue;
+            }
+            EXPECT_TRUE(names.insert(o.Name).second) << o.Name;
+            EXPECT_TRUE(o.Keyword.empty() || keywords.insert(o.Keyword).second) << o.Keyword;
+            EXPECT_EQ(FindOption(o.Name)->Keyword, o.Keyword) << o.Name;
+            EXPECT_NE(o.Apply, nullptr) << o.Name;
+            EXPECT_FALSE(o.Help.empty()) << o.Name;
+            EXPECT_EQ(o.Kind == TKind::Flag, o.Metavar.empty()) << o.Name;
         }
-        EXPECT_TRUE(names.insert(o.Name).second) << o.Name;
-        EXPECT_TRUE(o.Keyword.empty() || keywords.insert(o.Keyword).second) << o.Keyword;
-        EXPECT_NE(o.Apply, nullptr) << o.Name;
-        EXPECT_FALSE(o.Help.empty()) << o.Name;
-        EXPECT_EQ(o.Kind == TKind::Flag, o.Metavar.empty()) << o.Name;
     }
 }
 
@@ -75,6 +82,7 @@ TEST(Request, RefusalsNameTheFieldAndTheValueAsGiven)
         const char* reason;
     } cases[] = {
         {{{"sweeps", "0"}}, "sweeps", "0", "outside 1 to 1000"},
+        {{{"sweeps", "99999999999999999999"}}, "sweeps", "99999999999999999999", "outside 1 to 1000"},
         {{{"jobs", "x"}}, "jobs", "x", "not a whole number"},
         {{{"window", "5"}}, "window", "5", "expected MIN,MAX as whole milliseconds"},
         {{{"fi", "0:1"}}, "fi", "0:1", "expected FROM:TO:STEP in pA"},
@@ -95,6 +103,52 @@ TEST(Request, RefusalsNameTheFieldAndTheValueAsGiven)
         else
             EXPECT_EQ(e.Reason, "");
     }
+}
+
+// A network's fields as zandor-net and zandor.network give them: the same
+// ranges and the same rules, a refusal naming the field it is about.
+TEST(Request, NetworkRefusalsNameTheFieldAndTheValueAsGiven)
+{
+    const struct {
+        std::vector<std::pair<std::string, std::string>> fields;
+        const char* field;
+        const char* value;
+        const char* reason;
+    } cases[] = {
+        {{{"seed", "18446744073709551615"}}, "", "", ""}, // all of 64 bits
+        {{{"seed", "18446744073709551616"}}, "seed", "18446744073709551616", "outside 0 to 18446744073709551615"},
+        {{{"seed", "-1"}}, "seed", "-1", "outside 0 to 18446744073709551615"},
+        {{{"neurons", "4294967296"}}, "neurons", "4294967296", "outside 1 to 4294967295"},
+        {{{"duration", "1.5"}}, "duration", "1.5", "not a whole number"},
+        {{{"stdp-decay", "1.5"}}, "stdp-decay", "1.5", "outside 0 to 1"},
+        {{{"weight-max", "0"}}, "weight-max", "0", "not above 0"},
+        {{{"of", "1,x"}}, "of", "1,x", "not up to 1000 neuron numbers"},
+        {{{"sweeps", "5"}}, "", "", "no field sweeps"}, // zandor-sweep's
+        {{{"model", "spnet"}, {"neurons", "124"}}, "neurons", "124", "spnet needs 125 or more"},
+        {{{"model", "random"}, {"neurons", "10"}, {"in-degree", "10"}}, "in-degree", "10", "above {neurons} - 1 (9)"},
+        {{{"in-degree", "10"}}, "", "", "{in-degree} and {max-delay} are for {model=random}"},
+        {{{"cells", "c.csv"}, {"neurons", "5"}}, "", "", "{cells} and {edges} give the whole network"},
+        {{{"stdp-keep", "0.5"}, {"weights", "w.png"}}, "", "", "{stdp-keep} is for learning synapses"},
+        {{{"model", "spnet"}, {"snapshot-every", "1"}}, "", "", "{snapshot-every} needs {out}"},
+        {{{"record", "v"}, {"of", "1000"}, {"out", "x.h5"}}, "", "", "{of}: neuron 1000 is not below {neurons}"},
+    };
+    for (const auto& c : cases) {
+        TRequest r = NetworkRequest();
+        const TError e = Build(c.fields, r);
+        EXPECT_EQ(e.Field, c.field) << c.fields[0].second;
+        EXPECT_EQ(e.Value, c.value) << c.fields[0].second;
+        EXPECT_EQ(e.HasValue, *c.field != 0) << c.fields[0].second;
+        if (*c.reason != 0)
+            EXPECT_NE(e.Reason.find(c.reason), std::string::npos) << e.Reason;
+        else
+            EXPECT_EQ(e.Reason, "");
+    }
+    TRequest r = NetworkRequest();
+    ASSERT_FALSE(Build({{"seed", "18446744073709551615"}, {"stdp", ""}, {"stdp-every", "500"}}, r));
+    EXPECT_EQ(r.Job, TJob::Network);
+    EXPECT_EQ(r.Net.Seed, UINT64_MAX);
+    EXPECT_TRUE(r.Net.Plastic());
+    EXPECT_EQ(r.Net.Rule.Every, 500u);
 }
 
 // The job follows from the fields, whatever their order.
