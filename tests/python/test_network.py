@@ -237,7 +237,8 @@ def test_every_network_row_is_the_tools_and_the_modules(zandor):
         assert " --%s " % row["name"] in help_text, row["name"]
     keywords = {row["keyword"]: row for row in rows if row["keyword"]}
     parameters = inspect.signature(zandor.network).parameters
-    assert set(keywords) == set(parameters)
+    # comm is a communicator object, not a field the tool could be given.
+    assert set(keywords) == set(parameters) - {"comm"}
     for keyword, row in keywords.items():
         # None stands for the row's default, or for no value at all.
         default = parameters[keyword].default
