@@ -1,6 +1,11 @@
 // The spikes do not depend on how the work is split; the seed decides them.
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <functional>
+#include <thread>
+
+#include "net/Spnet.h"
 #include "tests/common/Rows.h"
 #include "tests/net/NetFixture.h"
 
@@ -68,6 +73,129 @@ TEST(NetSplit, BuildingOnThreadsGivesTheSameNetwork)
             EXPECT_EQ(many.Synapses.Weight, one.Synapses.Weight);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The parts of one network run on threads of this process, meeting each
+// step as processes do: every part's spikes joined in part order.
+class TMeeting {
+public:
+    explicit TMeeting(std::size_t parts) : Given(parts), Stops(parts), Sync(std::ptrdiff_t(parts)) {}
+
+    class TSeat : public net::TSpikeExchange {
+    public:
+        TSeat(TMeeting& meeting, std::size_t me) : M(meeting), Me(me) {}
+        bool Exchange(std::uint64_t, std::span<const std::uint32_t> spikes, std::span<const double>,
+                      std::span<const double>, bool stop) override
+        {
+            M.Given[Me].assign(spikes.begin(), spikes.end());
+            M.Stops[Me] = stop;
+            M.Sync.arrive_and_wait();
+            Whole.clear();
+            bool any = false;
+            for (std::size_t r = 0; r < M.Given.size(); ++r) {
+                Whole.insert(Whole.end(), M.Given[r].begin(), M.Given[r].end());
+                any = any || M.Stops[r];
+            }
+            M.Sync.arrive_and_wait(); // all have read before anyone gives the next step's
+            return !any;
+        }
+        std::span<const std::uint32_t> Spikes() const override { return Whole; }
+        std::span<const double> V() const override { return {}; }
+        std::span<const double> U() const override { return {}; }
+
+    private:
+        TMeeting& M;
+        std::size_t Me;
+        std::vector<std::uint32_t> Whole;
+    };
+
+private:
+    std::vector<std::vector<std::uint32_t>> Given;
+    std::vector<char> Stops;
+    std::barrier<> Sync;
+};
+
+// A learning network run whole and in parts (each part's synapses are those
+// into its neurons, still grouped by every source): the same spikes, and each
+// part's final weights, put back group by group in part order, are the whole
+// run's, for any cut, an empty part included.
+TEST(NetSplit, PartsLearnAsTheWholeDoes)
+{
+    using TBuild = std::function<net::TNetError(net::TNetwork&, net::TPart)>;
+    struct TRow {
+        const char* name;
+        std::uint32_t n;
+        TBuild build;
+        std::vector<std::uint32_t> cut;
+    };
+    const TBuild spnet = [](net::TNetwork& w, net::TPart p) { return net::BuildSpnet(1000, 5, w, Plenty, p); };
+    const TBuild random = [](net::TNetwork& w, net::TPart p) {
+        return net::BuildRandom(1000, 50, 20, 7, w, Plenty, p);
+    };
+    const std::vector<TRow> rows = {
+        {"spnet in two", 1000, spnet, {0, 496, 1000}},
+        {"spnet in three, uneven", 1000, spnet, {0, 160, 800, 1000}},
+        {"random with delays in three", 1000, random, {0, 336, 672, 1000}},
+        {"random with an empty part", 1000, random, {0, 512, 512, 1000}},
+    };
+    ForEachRow(rows, [](const TRow& r) {
+        net::TPlasticity rule;
+        rule.On = true;
+        rule.Every = 250;
+        const auto settings = [&](net::TState& state, unsigned jobs) {
+            net::TRunSettings s;
+            s.Seed = 5;
+            s.Steps = 1500;
+            s.Jobs = jobs;
+            s.Plasticity = rule;
+            s.State = &state;
+            return s;
+        };
+        net::TNetwork whole;
+        ASSERT_FALSE(r.build(whole, net::TPart::Whole()));
+        net::TState wholeState;
+        TKeepSink wholeSink;
+        net::Simulate(whole, settings(wholeState, 1), wholeSink);
+        ASSERT_GT(wholeSink.Spikes.size(), 1000u);
+
+        const std::size_t parts = r.cut.size() - 1;
+        std::vector<net::TNetwork> part(parts);
+        for (std::size_t p = 0; p < parts; ++p)
+            ASSERT_FALSE(r.build(part[p], {r.cut[p], r.cut[p + 1] - r.cut[p]}));
+        TMeeting meeting(parts);
+        std::vector<TMeeting::TSeat> seats;
+        for (std::size_t p = 0; p < parts; ++p)
+            seats.emplace_back(meeting, p);
+        std::vector<net::TState> states(parts);
+        std::vector<TKeepSink> sinks(parts);
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t p = 0; p < parts; ++p)
+                threads.emplace_back([&, p] {
+                    net::TRunSettings s = settings(states[p], 2);
+                    s.Exchange = &seats[p];
+                    net::Simulate(part[p], s, sinks[p]);
+                });
+        }
+        std::vector<double> joined;
+        const std::vector<std::uint64_t>& groups = whole.Synapses.GroupStart;
+        for (std::size_t g = 0; g + 1 < groups.size(); ++g)
+            for (std::size_t p = 0; p < parts; ++p) {
+                const std::vector<std::uint64_t>& at = part[p].Synapses.GroupStart;
+                joined.insert(joined.end(), states[p].Weight.begin() + std::ptrdiff_t(at[g]),
+                              states[p].Weight.begin() + std::ptrdiff_t(at[g + 1]));
+            }
+        ASSERT_EQ(joined.size(), wholeState.Weight.size());
+        EXPECT_EQ(joined, wholeState.Weight);
+        EXPECT_NE(wholeState.Weight, std::vector<double>(whole.Synapses.Weight.begin(), whole.Synapses.Weight.end()))
+            << "the weights did not learn";
+        for (std::size_t p = 0; p < parts; ++p)
+            EXPECT_EQ(sinks[p].Spikes, wholeSink.Spikes) << "part " << p;
+    });
 }
 
 } // namespace
