@@ -72,24 +72,18 @@ std::vector<double> TLearning::PlasticWeights(std::span<const double> weights) c
     return kept;
 }
 
-std::vector<double> TLearning::AllWeights(std::span<const double> weights) const
-{
-    if (Cluster.Size() > 1)
-        return Whole<double>([&](std::uint64_t k) { return weights[k]; }, false);
-    return {weights.begin(), weights.end()};
-}
-
-void TLearning::Histogram(std::uint64_t step, std::span<const double> plasticWeights)
+void TLearning::Histogram(std::uint64_t step, std::span<const double> weights, const std::uint8_t* plastic)
 {
     if (!Record.Histograms.empty() && Record.Histograms.back().Step == step)
         return;
     net::TPlasticityRecord::THistogram h;
     h.Step = step;
     h.Counts.assign(net::TPlasticityRecord::HistogramBins, 0);
-    for (const double w : plasticWeights) {
-        const double at = w / MaxWeight * net::TPlasticityRecord::HistogramBins;
-        ++h.Counts[std::size_t(std::clamp(at, 0.0, double(net::TPlasticityRecord::HistogramBins - 1)))];
-    }
+    for (std::size_t k = 0; k < weights.size(); ++k)
+        if (!plastic || plastic[k]) {
+            const double at = weights[k] / MaxWeight * net::TPlasticityRecord::HistogramBins;
+            ++h.Counts[std::size_t(std::clamp(at, 0.0, double(net::TPlasticityRecord::HistogramBins - 1)))];
+        }
     Record.Histograms.push_back(std::move(h));
 }
 
@@ -124,38 +118,49 @@ bool TLearning::Start(bool fresh)
     const std::vector<double> plastic = PlasticWeights(weights);
     if (Cluster.Rank() != 0)
         return true;
-    Histogram(0, plastic);
+    Histogram(0, plastic, nullptr);
     return !Every || Writer->Snapshot(0, plastic);
 }
 
 bool TLearning::Updated(std::uint64_t step, std::span<const double> weights)
 {
-    // The mean sums the weights in the whole network's order: the same last
-    // bits for any number of processes.
-    const std::vector<double> plastic = PlasticWeights(weights);
+    // Alone, this part is the whole network: its weights are copied only for
+    // a snapshot. The mean sums them in the whole network's order either
+    // way, for the same last bits on any number of processes.
+    const bool snapshot = Every && step % Every == 0, gathered = Cluster.Size() > 1 || snapshot;
+    const std::vector<double> plastic = gathered ? PlasticWeights(weights) : std::vector<double>();
     if (Cluster.Rank() != 0) {
         Pending = 0;
         return true;
     }
     double sum = 0;
-    for (const double w : plastic)
-        sum += w;
+    if (gathered)
+        for (const double w : plastic)
+            sum += w;
+    else
+        for (std::size_t k = 0; k < weights.size(); ++k)
+            if (Plastic[k])
+                sum += weights[k];
     const double mean = Count ? sum / double(Count) : 0;
     Record.MeanWeight.push_back(mean);
     Record.Spikes.push_back(Pending);
     const bool ok = Writer->Update(step, mean, Pending);
     Pending = 0;
-    if (!Every || step % Every != 0)
+    if (!snapshot)
         return ok;
-    Histogram(step, plastic);
+    Histogram(step, plastic, nullptr);
     return ok && Writer->Snapshot(step, plastic);
 }
 
 bool TLearning::Finish(std::uint64_t step, std::span<const double> weights)
 {
+    if (Cluster.Size() == 1) {
+        Histogram(step, weights, Plastic.data());
+        return Writer->FinalWeights(weights);
+    }
     // One whole array at a time on process 0.
     if (const std::vector<double> plastic = PlasticWeights(weights); Cluster.Rank() == 0)
-        Histogram(step, plastic);
-    const std::vector<double> all = AllWeights(weights);
+        Histogram(step, plastic, nullptr);
+    const std::vector<double> all = Whole<double>([&](std::uint64_t k) { return weights[k]; }, false);
     return Cluster.Rank() != 0 || Writer->FinalWeights(all);
 }

@@ -31,12 +31,12 @@ public:
     std::uint64_t Pending = 0; // spikes since the last update
 
 private:
-    void Histogram(std::uint64_t step, std::span<const double> plasticWeights);
+    // plastic null: every weight given is a plastic one.
+    void Histogram(std::uint64_t step, std::span<const double> weights, const std::uint8_t* plastic);
     template <class Wire, class Value, class OnGroup = void (*)(std::uint64_t, std::size_t)>
     std::vector<Wire> Whole(
         Value value, bool plasticOnly, OnGroup onGroup = [](std::uint64_t, std::size_t) {}) const;
     std::vector<double> PlasticWeights(std::span<const double> weights) const;
-    std::vector<double> AllWeights(std::span<const double> weights) const;
     const net::TNetwork& Net;
     TCluster& Cluster;
     std::vector<std::uint8_t> Plastic; // per synapse of this part

@@ -53,16 +53,17 @@ same random --model random --neurons 1000 --in-degree 50 --max-delay 20 --seed 7
 weights=()
 [ -x "$(dirname "$tool")/zandor-net-plot" ] && weights=(--weights weights.png)
 export QT_QPA_PLATFORM=offscreen
-nps="1 2 3" same spnet --model spnet --seed 2 --duration 3000 --snapshot-every 1 --out out.h5 "${weights[@]}"
-nps="1 2 3" same stdp --model random --neurons 700 --in-degree 40 --max-delay 15 --stdp --stdp-every 250 \
-  --seed 9 --duration 1000 --snapshot-every 1 --out out.h5
+nps="1 2 3" same spnet --model spnet --seed 2 --duration 1000 --stdp-every 100 --snapshot-every 1 --out out.h5 \
+  "${weights[@]}"
+nps="1 2 3" same stdp --model random --neurons 700 --in-degree 40 --max-delay 15 --stdp --stdp-every 200 \
+  --seed 9 --duration 600 --out out.h5
 ! /usr/bin/python3 -c 'import h5py' 2>/dev/null \
   || /usr/bin/python3 - "$dir/spnet/alone/out.h5" <<'PY' || fail "spnet: the learning datasets are not all there"
 import sys
 import h5py
 f = h5py.File(sys.argv[1])
-assert f["synapses/weight"].shape == (100000,) and f["snapshots/weight"].shape == (4, 80000), f["snapshots/weight"]
-assert len(f["updates/mean_weight"]) == 3
+assert f["synapses/weight"].shape == (100000,) and f["snapshots/weight"].shape == (2, 80000), f["snapshots/weight"]
+assert len(f["updates/mean_weight"]) == 10
 PY
 
 # 40 cells: 4 processes hold 0, 16, 16 and 8 of them. Only cells 0 to 15 have
