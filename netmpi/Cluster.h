@@ -4,6 +4,7 @@
 // once, so that they stay in step.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     virtual double Max(double mine) = 0;
     // Process 0's value, on every process.
     virtual int Broadcast(int value) = 0;
+    // Every process's values, joined in process order, on process 0; empty
+    // on the others.
+    virtual std::vector<double> Gather(std::span<const double> mine) = 0;
+    virtual std::vector<std::uint32_t> Gather(std::span<const std::uint32_t> mine) = 0;
     // The exchange of the step's spikes for a run cut at `cut` (Size() + 1
     // neurons) recording `record` (whole-network numbers); null for one process.
     virtual std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,

@@ -217,6 +217,12 @@ public:
         return value;
     }
 
+    std::vector<double> Gather(std::span<const double> mine) override { return GatherTo0(mine, MPI_DOUBLE); }
+    std::vector<std::uint32_t> Gather(std::span<const std::uint32_t> mine) override
+    {
+        return GatherTo0(mine, MPI_UINT32_T);
+    }
+
     std::unique_ptr<net::TSpikeExchange> Exchange(const std::vector<std::uint32_t>& cut,
                                                   const std::vector<std::uint32_t>& record) override
     {
@@ -226,6 +232,35 @@ public:
     double ExchangeCpuSeconds() const override { return Spent.Cpu; }
 
 private:
+    // Sent in pieces: MPI counts in int, and a part's values may be more.
+    template <class T>
+    std::vector<T> GatherTo0(std::span<const T> mine, MPI_Datatype type)
+    {
+        constexpr std::uint64_t Piece = 1u << 26;
+        constexpr int Tag = 7;
+        std::uint64_t n = mine.size();
+        std::vector<std::uint64_t> counts(std::size_t(Me == 0 ? All : 0));
+        MPI_Gather(&n, 1, MPI_UINT64_T, counts.data(), 1, MPI_UINT64_T, 0, Comm);
+        if (Me != 0) {
+            for (std::uint64_t at = 0; at < n; at += Piece)
+                MPI_Send(mine.data() + at, int(std::min(Piece, n - at)), type, 0, Tag, Comm);
+            return {};
+        }
+        std::uint64_t total = 0;
+        for (std::uint64_t c : counts)
+            total += c;
+        std::vector<T> all(total);
+        std::copy(mine.begin(), mine.end(), all.begin());
+        T* to = all.data() + n;
+        for (int r = 1; r < All; ++r)
+            for (std::uint64_t at = 0; at < counts[std::size_t(r)]; at += Piece) {
+                const int piece = int(std::min(Piece, counts[std::size_t(r)] - at));
+                MPI_Recv(to, piece, type, r, Tag, Comm, MPI_STATUS_IGNORE);
+                to += piece;
+            }
+        return all;
+    }
+
     MPI_Comm Comm = MPI_COMM_NULL;
     int Me = 0, All = 1, Here = 1;
     TSpent Spent;

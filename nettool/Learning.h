@@ -2,24 +2,28 @@
 // What the tool keeps of a run whose synapses learn: the synapses' listing
 // once, after each weight update the mean plastic weight and the period's
 // spikes, the plastic weights and their histogram at the snapshots, and all
-// weights at the end.
+// weights at the end. Spread over processes, each holds its part's synapses
+// and process 0 gathers the whole network's, in its order, only to write them.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "net/Network.h"
 #include "net/Plasticity.h"
+#include "netmpi/Cluster.h"
 #include "nettool/Output.h"
 
 class TLearning {
 public:
     // snapshotEvery: ms between snapshots (0: none; the histograms are then
-    // taken at the start and the end only).
+    // taken at the start and the end only). Every process makes one.
     TLearning(const net::TNetwork& network, const net::TPlasticity& rule, std::uint64_t snapshotEvery,
-              net::TPlasticityRecord& record);
+              net::TPlasticityRecord& record, TCluster& cluster);
     void WriteTo(TSpikeWriter& writer) { Writer = &writer; }
+    // The whole network's.
     std::uint64_t PlasticSynapses() const { return Count; }
     // The listing and, for a run from the start, the first snapshot.
+    // Each is done by every process at once; only process 0's result counts.
     bool Start(bool fresh);
     void Spikes(std::uint64_t n) { Pending += n; }
     bool Updated(std::uint64_t step, std::span<const double> weights);
@@ -27,10 +31,15 @@ public:
     std::uint64_t Pending = 0; // spikes since the last update
 
 private:
-    void Histogram(std::uint64_t step, std::span<const double> weights);
-    std::vector<double> PlasticOf(std::span<const double> weights) const;
+    // plastic null: every weight given is a plastic one.
+    void Histogram(std::uint64_t step, std::span<const double> weights, const std::uint8_t* plastic);
+    template <class Wire, class Value, class OnGroup = void (*)(std::uint64_t, std::size_t)>
+    std::vector<Wire> Whole(
+        Value value, bool plasticOnly, OnGroup onGroup = [](std::uint64_t, std::size_t) {}) const;
+    std::vector<double> PlasticWeights(std::span<const double> weights) const;
     const net::TNetwork& Net;
-    std::vector<std::uint8_t> Plastic; // per synapse
+    TCluster& Cluster;
+    std::vector<std::uint8_t> Plastic; // per synapse of this part
     std::uint64_t Count = 0, Every;
     double MaxWeight;
     TSpikeWriter* Writer = nullptr;

@@ -153,7 +153,7 @@ private:
 std::string RasterCaption(const TNetRequest& o, const std::string& model, const net::TNetwork& network)
 {
     std::string what = model == "files" ? o.Cells : model;
-    what += ", " + std::to_string(network.Cells.Size()) + " neurons";
+    what += ", " + std::to_string(network.Neurons()) + " neurons";
     if (model == "random")
         what += " x " + std::to_string(o.InDegree) + " synapses";
     if (o.Plastic() && model != "spnet")
@@ -233,6 +233,13 @@ double Since(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
+bool NetToolDraws(const std::vector<std::string>& args)
+{
+    zandor::TRequest request = zandor::NetworkRequest();
+    return zandor::ParseCommandLine("zandor-net", args, request).empty() && request.Job == zandor::TJob::Network
+           && (!request.Net.Raster.empty() || !request.Net.Weights.empty());
+}
+
 void StopNetToolOnSignals()
 {
     struct sigaction sa {};
@@ -272,10 +279,10 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             std::fprintf(err, "zandor-net: --raster draws from one process; run it without mpirun or srun\n");
         return 2;
     }
-    if (processes > 1 && (o.Plastic() || !o.Checkpoint.empty() || !o.Resume.empty())) {
+    if (processes > 1 && (!o.Checkpoint.empty() || !o.Resume.empty())) {
         if (speaker)
-            std::fprintf(err, "zandor-net: learning synapses, --checkpoint and --resume run on one process; run it "
-                              "without mpirun or srun\n");
+            std::fprintf(err, "zandor-net: --checkpoint and --resume run on one process; run it without mpirun or "
+                              "srun\n");
         return 2;
     }
     if ((!o.Raster.empty() && !raster.Draw) || (!o.Weights.empty() && !raster.DrawWeights))
@@ -369,10 +376,11 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     net::TNetError built;
     std::uint64_t available = net::AvailableBytes() / std::uint64_t(cluster->OnThisMachine());
     if (o.Plastic()) {
-        // What learning adds comes out of what the network may take (learning
-        // runs on one process: the part is the whole).
-        const TModelSize size = ModelSize(model, o, neurons, edges, 0, neurons);
-        const std::uint64_t extra = net::PlasticBytes(neurons, neurons, size.Synapses, size.MaxDelay);
+        // What learning adds to this part comes out of what it may take.
+        // (The whole network's weights, which process 0 holds only while
+        // writing them, are not counted.)
+        const TModelSize size = ModelSize(model, o, neurons, edges, part.First, part.First + part.Count);
+        const std::uint64_t extra = net::PlasticBytes(neurons, part.Count, size.Synapses, size.MaxDelay);
         available = extra < available ? available - extra : 0;
     }
     int buildStatus = 2;
@@ -404,7 +412,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     net::TPlasticityRecord record = resumed.Record;
     std::unique_ptr<TLearning> learning;
     if (o.Plastic()) {
-        learning = std::make_unique<TLearning>(network, o.Rule, o.SnapshotEvery * 1000, record);
+        learning = std::make_unique<TLearning>(network, o.Rule, o.SnapshotEvery * 1000, record, *cluster);
         learning->Pending = resumed.Pending;
     }
 
@@ -450,10 +458,9 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     if (learning) {
         learning->WriteTo(*writer);
-        if (!learning->Start(o.Resume.empty()) || !writer->Good()) {
-            std::fprintf(err, "zandor-net: %s\n", writer->Error().c_str());
-            return 1;
-        }
+        const bool started = learning->Start(o.Resume.empty()) && writer->Good();
+        if (const int status = failed(started ? "" : writer->Error(), 1); status >= 0)
+            return status;
     }
 
     net::TRunSettings settings;
@@ -538,8 +545,8 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     status = failed(why, status);
     if (status < 0 && done < o.Duration)
         status = failed(speaker ? "stopped at " + std::to_string(done) + " ms" : "", 1);
-    if (status < 0 && learning && !learning->Finish(state.Step, state.Weight))
-        status = failed(writer->Error(), 1);
+    if (status < 0 && learning)
+        status = failed(learning->Finish(state.Step, state.Weight) ? "" : writer->Error(), 1);
     if (status < 0)
         status = failed(writer->Finish() ? "" : writer->Error(), 1);
     if (status >= 0) {
@@ -573,7 +580,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             return 1;
         }
     }
-    if (!o.Weights.empty()) {
+    if (!o.Weights.empty() && speaker) {
         const std::string why = raster.DrawWeights(o.Weights, RasterCaption(o, model, network), record);
         if (!why.empty()) {
             std::fprintf(err, "%s\n", why.c_str());

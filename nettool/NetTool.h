@@ -29,5 +29,10 @@ struct TRasterDrawer {
 int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, const TRasterDrawer& raster = {},
                TCluster* cluster = nullptr);
 
+// Whether the command line asks for a picture: zandor-net hands such a run
+// to zandor-net-plot before it starts MPI, so that under mpirun or srun the
+// processes are zandor-net-plot's.
+bool NetToolDraws(const std::vector<std::string>& args);
+
 // Ctrl-C ends a run between steps: the tool drops a file not finished.
 void StopNetToolOnSignals();

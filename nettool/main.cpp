@@ -1,10 +1,13 @@
 #include <csignal>
 
 #include "nettool/NetTool.h"
+#include "nettool/PictureHelper.h"
 
 int main(int argc, char** argv)
 {
     StopNetToolOnSignals();
+    if (const std::vector<std::string> args(argv + 1, argv + argc); NetToolDraws(args))
+        return ExecNetPictureTool(args, stderr);
     // Under mpirun or srun: one of MPI's processes; else alone.
     std::unique_ptr<TCluster> cluster = StartMpi(argc, argv);
     const int status = RunNetTool(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr, {}, cluster.get());

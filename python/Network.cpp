@@ -362,7 +362,7 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
                 Subject("duration", duration) + ", " + Subject("record", record)
                     + ": the traces do not fit in memory; record fewer neurons or a shorter run");
 
-    // Spread over processes as zandor-net is, which keeps learning on one.
+    // Spread over processes as zandor-net is; learning stays on one here.
     if (learning && processes.Size() > 1)
         throw py::value_error("learning synapses (stdp, spnet) run on one process; comm has "
                               + std::to_string(processes.Size()));

@@ -2,8 +2,9 @@
 # zandor-net spread over MPI processes: the same bytes as one process for 1 to
 # 4 processes (past the cores) and 1 or 2 threads each, on the paper's
 # network, on a random one with delays, and on one from files where some
-# processes hold no synapses, or no neurons; a bad command line said once; a
-# process killed mid-run fails the run and leaves no file.
+# processes hold no synapses, or no neurons; learning networks likewise, their
+# weights and pictures included; a bad command line said once; a process
+# killed mid-run fails the run and leaves no file.
 # usage: mpi.sh ZANDOR_NET
 set -uo pipefail
 tool=$1
@@ -20,13 +21,14 @@ mpi 1 true 2>/dev/null || { echo "skip: mpirun cannot start a process here: $(mp
 dir=$(mktemp -d); trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Runs NAME ARGS... alone, then under mpirun -np 1..4 with --jobs 1 and 2, each
-# in its own folder (the HDF5 file stores its name); all must equal the first.
+# Runs NAME ARGS... alone, then under mpirun -np 1..4 (or those in $nps) with
+# --jobs 1 and 2, each in its own folder (the HDF5 file stores its name); all
+# must equal the first.
 same() {
   local name=$1; shift
   mkdir -p "$dir/$name/alone"
   (cd "$dir/$name/alone" && "$tool" "$@" --jobs 1 >out.csv) || fail "$name: the plain run failed"
-  for np in 1 2 3 4; do
+  for np in ${nps:-1 2 3 4}; do
     for jobs in 1 2; do
       local run="$dir/$name/np$np-j$jobs"
       mkdir -p "$run"
@@ -37,13 +39,32 @@ same() {
       done
     done
   done
-  echo "ok   $name: $(cd "$dir/$name/alone" && wc -c * | tail -n 1) bytes, the same for 1 to 4 processes x 1 and 2 threads"
+  echo "ok   $name: $(cd "$dir/$name/alone" && wc -c * | tail -n 1) bytes, the same for ${nps:-1 2 3 4} processes x 1 and 2 threads"
 }
 
 same izh2003 --model izh2003 --neurons 200 --seed 3 --duration 200
 same random --model random --neurons 1000 --in-degree 50 --max-delay 20 --seed 7 --duration 200 \
   --out out.h5 --record v,u --of 999,0,500,17
 [ "$(stat -c %s "$dir/random/alone/out.h5")" -gt 10000 ] || fail "random: the HDF5 file is too small to hold spikes"
+
+# Learning: the synapses' listing, every update, snapshot and final weight
+# gathered to process 0 in the whole network's order; the weights' picture
+# too, where zandor-net-plot is built beside the tool.
+weights=()
+[ -x "$(dirname "$tool")/zandor-net-plot" ] && weights=(--weights weights.png)
+export QT_QPA_PLATFORM=offscreen
+nps="1 2 3" same spnet --model spnet --seed 2 --duration 1000 --stdp-every 100 --snapshot-every 1 --out out.h5 \
+  "${weights[@]}"
+nps="1 2 3" same stdp --model random --neurons 700 --in-degree 40 --max-delay 15 --stdp --stdp-every 200 \
+  --seed 9 --duration 600 --out out.h5
+! /usr/bin/python3 -c 'import h5py' 2>/dev/null \
+  || /usr/bin/python3 - "$dir/spnet/alone/out.h5" <<'PY' || fail "spnet: the learning datasets are not all there"
+import sys
+import h5py
+f = h5py.File(sys.argv[1])
+assert f["synapses/weight"].shape == (100000,) and f["snapshots/weight"].shape == (2, 80000), f["snapshots/weight"]
+assert len(f["updates/mean_weight"]) == 10
+PY
 
 # 40 cells: 4 processes hold 0, 16, 16 and 8 of them. Only cells 0 to 15 have
 # synapses into them, so past one process the others hold none; cells 20 and
@@ -85,7 +106,7 @@ awk -F, 'NR > 1 { n += $3; s += $4; rows++; if ($5 <= 0) bad = 1 } END { exit !(
 # The bad edge's target is process 1's: only it keeps the row, and says so.
 printf 'pre,post,weight\n0,1,1\n99,30,1\n' >"$dir/bad-edges.csv"
 for bad in "--model random --neurons 10 --in-degree 20" "--cells $dir/none.csv" \
-  "--cells $dir/cells.csv --edges $dir/bad-edges.csv"; do
+  "--model spnet --out $dir/ck.h5 --checkpoint $dir/ck" "--cells $dir/cells.csv --edges $dir/bad-edges.csv"; do
   status=0
   # shellcheck disable=SC2086
   mpi 3 --quiet "$tool" $bad >/dev/null 2>"$dir/bad.txt" || status=$?
