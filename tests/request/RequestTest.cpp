@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
 
 #include "request/Request.h"
@@ -71,29 +72,19 @@ TEST(Spelling, EachFrontEndNamesFieldsItsOwnWay)
     }
 }
 
-// A refusal carries its field and the value as given; rules between fields
-// carry none.
-TEST(Request, RefusalsNameTheFieldAndTheValueAsGiven)
+// Fields given in turn to a fresh request; what the first refusal names
+// (no field and no value for a rule between fields; no reason: none).
+struct TRefusal {
+    std::vector<std::pair<std::string, std::string>> fields;
+    const char* field;
+    const char* value;
+    const char* reason;
+};
+
+void ExpectRefusals(std::span<const TRefusal> cases, const TRequest& fresh)
 {
-    const struct {
-        std::vector<std::pair<std::string, std::string>> fields;
-        const char* field;
-        const char* value;
-        const char* reason;
-    } cases[] = {
-        {{{"sweeps", "0"}}, "sweeps", "0", "outside 1 to 1000"},
-        {{{"sweeps", "99999999999999999999"}}, "sweeps", "99999999999999999999", "outside 1 to 1000"},
-        {{{"jobs", "x"}}, "jobs", "x", "not a whole number"},
-        {{{"window", "5"}}, "window", "5", "expected MIN,MAX as whole milliseconds"},
-        {{{"fi", "0:1"}}, "fi", "0:1", "expected FROM:TO:STEP in pA"},
-        {{{"param", "C=0"}}, "param", "C=0", "C must be above 0"},
-        {{{"current", "100"}}, "current", "100", "outside 1e-06 to 70 pA"},
-        {{{"cell", "FS"}, {"current", "100"}}, "", "", ""}, // a cell opens the range
-        {{{"grid", "a=0:1:1"}, {"fi", "0:1:1"}}, "", "", "{grid} runs its own points"},
-        {{{"feature", "A"}, {"grid", "current=0:1:1"}}, "grid", "current=0:1:1", "the paper's protocol"},
-    };
-    for (const auto& c : cases) {
-        TRequest r;
+    for (const TRefusal& c : cases) {
+        TRequest r = fresh;
         const TError e = Build(c.fields, r);
         EXPECT_EQ(e.Field, c.field) << c.fields[0].second;
         EXPECT_EQ(e.Value, c.value) << c.fields[0].second;
@@ -105,16 +96,30 @@ TEST(Request, RefusalsNameTheFieldAndTheValueAsGiven)
     }
 }
 
+// A refusal carries its field and the value as given; rules between fields
+// carry none.
+TEST(Request, RefusalsNameTheFieldAndTheValueAsGiven)
+{
+    const TRefusal cases[] = {
+        {{{"sweeps", "0"}}, "sweeps", "0", "outside 1 to 1000"},
+        {{{"sweeps", "99999999999999999999"}}, "sweeps", "99999999999999999999", "outside 1 to 1000"},
+        {{{"jobs", "x"}}, "jobs", "x", "not a whole number"},
+        {{{"window", "5"}}, "window", "5", "expected MIN,MAX as whole milliseconds"},
+        {{{"fi", "0:1"}}, "fi", "0:1", "expected FROM:TO:STEP in pA"},
+        {{{"param", "C=0"}}, "param", "C=0", "C must be above 0"},
+        {{{"current", "100"}}, "current", "100", "outside 1e-06 to 70 pA"},
+        {{{"cell", "FS"}, {"current", "100"}}, "", "", ""}, // a cell opens the range
+        {{{"grid", "a=0:1:1"}, {"fi", "0:1:1"}}, "", "", "{grid} runs its own points"},
+        {{{"feature", "A"}, {"grid", "current=0:1:1"}}, "grid", "current=0:1:1", "the paper's protocol"},
+    };
+    ExpectRefusals(cases, TRequest());
+}
+
 // A network's fields as zandor-net and zandor.network give them: the same
 // ranges and the same rules, a refusal naming the field it is about.
 TEST(Request, NetworkRefusalsNameTheFieldAndTheValueAsGiven)
 {
-    const struct {
-        std::vector<std::pair<std::string, std::string>> fields;
-        const char* field;
-        const char* value;
-        const char* reason;
-    } cases[] = {
+    const TRefusal cases[] = {
         {{{"seed", "18446744073709551615"}}, "", "", ""}, // all of 64 bits
         {{{"seed", "18446744073709551616"}}, "seed", "18446744073709551616", "outside 0 to 18446744073709551615"},
         {{{"seed", "-1"}}, "seed", "-1", "outside 0 to 18446744073709551615"},
@@ -132,17 +137,7 @@ TEST(Request, NetworkRefusalsNameTheFieldAndTheValueAsGiven)
         {{{"model", "spnet"}, {"snapshot-every", "1"}}, "", "", "{snapshot-every} needs {out}"},
         {{{"record", "v"}, {"of", "1000"}, {"out", "x.h5"}}, "", "", "{of}: neuron 1000 is not below {neurons}"},
     };
-    for (const auto& c : cases) {
-        TRequest r = NetworkRequest();
-        const TError e = Build(c.fields, r);
-        EXPECT_EQ(e.Field, c.field) << c.fields[0].second;
-        EXPECT_EQ(e.Value, c.value) << c.fields[0].second;
-        EXPECT_EQ(e.HasValue, *c.field != 0) << c.fields[0].second;
-        if (*c.reason != 0)
-            EXPECT_NE(e.Reason.find(c.reason), std::string::npos) << e.Reason;
-        else
-            EXPECT_EQ(e.Reason, "");
-    }
+    ExpectRefusals(cases, NetworkRequest());
     TRequest r = NetworkRequest();
     ASSERT_FALSE(Build({{"seed", "18446744073709551615"}, {"stdp", ""}, {"stdp-every", "500"}}, r));
     EXPECT_EQ(r.Job, TJob::Network);
