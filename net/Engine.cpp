@@ -113,7 +113,7 @@ public:
         Done = Begin;
         for (unsigned j = 0; j <= Jobs; ++j)
             WholeCut.push_back(std::uint64_t(Total * j / Jobs));
-        if (MeetEvery > ShortestDelay(Net.Synapses))
+        if (MeetEvery > 1 && MeetEvery > ShortestDelay(Net.Synapses))
             throw std::invalid_argument("parts that meet every " + std::to_string(MeetEvery)
                                         + " steps need delays of at least as many ms");
         FindRows();

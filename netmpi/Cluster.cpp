@@ -1,6 +1,7 @@
 #include "netmpi/Cluster.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -31,6 +32,12 @@ public:
 } // namespace
 
 std::unique_ptr<TCluster> OneProcess() { return std::make_unique<TOne>(); }
+
+unsigned ThreadsPerProcess(int jobs, int onThisMachine)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return jobs > 0 ? unsigned(jobs) : std::max(1u, cores / unsigned(onThisMachine));
+}
 
 std::vector<std::uint32_t> CutParts(std::uint64_t neurons, int size)
 {

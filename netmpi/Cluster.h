@@ -29,6 +29,7 @@ public:
     virtual TFailure FirstFailure(const std::string& what, int status) = 0;
     virtual std::uint64_t Sum(std::uint64_t mine) = 0;
     virtual double Max(double mine) = 0;
+    std::uint32_t Min(std::uint32_t mine) { return std::uint32_t(-Max(-double(mine))); }
     // Process 0's value, on every process.
     virtual int Broadcast(int value) = 0;
     // Every process's values, joined in process order, on process 0; empty
@@ -51,6 +52,10 @@ std::unique_ptr<TCluster> OneProcess();
 // OverMpi (netmpi/Mpi.h) on their communicator instead.
 std::unique_ptr<TCluster> StartMpi(int& argc, char**& argv);
 void StopMpi();
+
+// Threads for each process: jobs where given (above 0), else the machine's
+// cores shared among its processes.
+unsigned ThreadsPerProcess(int jobs, int onThisMachine);
 
 // The parts: size contiguous ranges cut at multiples of 16 neurons (the
 // noise's blocks), some empty when there are more processes than blocks.

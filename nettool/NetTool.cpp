@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 #include "net/Engine.h"
 #include "net/Spnet.h"
@@ -213,12 +212,6 @@ TModelSize ModelSize(const std::string& model, const TNetRequest& o, std::uint64
 }
 
 // Threads per process: as asked, or the machine's cores shared among its processes.
-unsigned Threads(int jobs, TCluster& cluster)
-{
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return jobs > 0 ? unsigned(jobs) : std::max(1u, cores / unsigned(cluster.OnThisMachine()));
-}
-
 double ProcessCpu()
 {
     timespec ts{};
@@ -375,6 +368,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     net::TNetwork network;
     net::TNetError built;
     std::uint64_t available = net::AvailableBytes() / std::uint64_t(cluster->OnThisMachine());
+    const unsigned threads = ThreadsPerProcess(request.Jobs, cluster->OnThisMachine());
     if (o.Plastic()) {
         // What learning adds to this part comes out of what it may take.
         // (The whole network's weights, which process 0 holds only while
@@ -393,7 +387,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             built = net::BuildSpnet(std::uint32_t(neurons), o.Seed, network, available, part);
         else
             built = net::BuildRandom(std::uint32_t(neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay),
-                                     o.Seed, network, available, part, Threads(request.Jobs, *cluster));
+                                     o.Seed, network, available, part, threads);
         why = built ? NetErrorText(built, o) : "";
     } catch (const std::bad_alloc&) {
         why = "out of memory building the network";
@@ -470,7 +464,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     net::TState state = std::move(resumed.State);
     settings.State = &state;
     settings.Steps = o.Duration;
-    settings.Jobs = Threads(request.Jobs, *cluster);
+    settings.Jobs = threads;
     for (std::uint32_t n : o.Of)
         if (n >= part.First && n - part.First < part.Count)
             settings.Record.push_back(n - part.First);
@@ -478,7 +472,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     settings.Exchange = exchange.get();
     // The parts meet once per the shortest delay: no spike is needed sooner.
     if (exchange && !settings.Plasticity.On)
-        settings.ExchangeEvery = std::uint32_t(-cluster->Max(-double(net::ShortestDelay(network.Synapses))));
+        settings.ExchangeEvery = cluster->Min(net::ShortestDelay(network.Synapses));
     // --raster runs on one process (refused above otherwise): every spike is here.
     std::unique_ptr<net::TRasterCollector> collector;
     if (!o.Raster.empty())

@@ -367,9 +367,7 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         throw py::value_error("learning synapses (stdp, spnet) run on one process; comm has "
                               + std::to_string(processes.Size()));
     const net::TPart part = processes.Part(size);
-    const unsigned workers = threads > 0 ? unsigned(threads)
-                                         : std::max(1u, std::thread::hardware_concurrency()
-                                                            / unsigned(processes.OnThisMachine()));
+    const unsigned workers = ThreadsPerProcess(threads, processes.OnThisMachine());
     net::TNetwork network;
     std::uint64_t available = net::AvailableBytes() / std::uint64_t(processes.OnThisMachine());
     if (learning) {

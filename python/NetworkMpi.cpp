@@ -152,7 +152,7 @@ net::TSpikeExchange* TProcesses::Exchange(const std::vector<std::uint32_t>& reco
 
 std::uint32_t TProcesses::Shortest(std::uint32_t mine)
 {
-    return Cluster ? std::uint32_t(-Cluster->Max(-double(mine))) : mine;
+    return Cluster ? Cluster->Min(mine) : mine;
 }
 
 void TProcesses::Left()
