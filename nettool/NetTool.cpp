@@ -304,7 +304,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             why = said + "written by zandor-net " + resumed.Version + ", this is " ZANDOR_VERSION;
         else if (resumed.Run != RunIdentity(o))
             why = said + "written by another run: give the options it was started with";
-        else if (resumed.State.Step >= o.Duration)
+        else if (resumed.State.Step > o.Duration) // at its end, it is resumed to finish the file
             why = said + "the run is at " + std::to_string(resumed.State.Step) + " ms already; --duration is "
                   + std::to_string(o.Duration);
         else if (!o.Raster.empty() && o.RasterFrom < resumed.State.Step)

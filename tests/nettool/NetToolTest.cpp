@@ -194,7 +194,7 @@ TEST_F(NetTool, RefusesCheckpointsOfOtherRuns)
         {"another version", [](TCheckpoint& c) { c.Version = "0.0.1"; }, false, "written by zandor-net 0.0.1"},
         {"another run", [](TCheckpoint& c) { c.Run += " seed=2"; }, false, "written by another run"},
         {"another network", [](TCheckpoint& c) { c.Network ^= 1; }, false, "written for another network"},
-        {"past the end", [](TCheckpoint& c) { c.State.Step = 2000; }, false, "at 2000 ms already"},
+        {"past the end", [](TCheckpoint& c) { c.State.Step = 2001; }, false, "at 2001 ms already"},
     };
     ForEachRow(rows, [&](const TRow& row) {
         TCheckpoint c;
