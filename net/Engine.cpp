@@ -22,6 +22,38 @@ std::vector<std::uint32_t> SplitNeurons(std::uint32_t neurons, unsigned jobs)
     return cut;
 }
 
+std::uint64_t LowerBoundNear(const std::uint32_t* sorted, std::uint64_t n, std::uint32_t x, std::uint64_t guess)
+{
+    // Bracket the answer in [lo, hi], sorted[lo - 1] < x <= sorted[hi] (or
+    // the ends), with steps that double away from the guess.
+    guess = std::min(guess, n);
+    std::uint64_t lo = 0, hi = n, step = 8;
+    if (guess < n && sorted[guess] < x) {
+        for (lo = guess + 1;; lo = hi + 1, step *= 2) {
+            hi = lo + step;
+            if (hi >= n) {
+                hi = n;
+                break;
+            }
+            if (sorted[hi] >= x)
+                break;
+        }
+    } else {
+        for (hi = guess;; step *= 2) {
+            if (hi <= step) {
+                lo = 0;
+                break;
+            }
+            if (sorted[hi - step] < x) {
+                lo = hi - step + 1;
+                break;
+            }
+            hi -= step;
+        }
+    }
+    return std::uint64_t(std::lower_bound(sorted + lo, sorted + hi, x) - sorted);
+}
+
 namespace {
 
 // The hot loops, also built for AVX2 and AVX-512: the same operations in the
@@ -334,6 +366,12 @@ private:
         std::vector<const float*> Rows; // rows waiting to be added together
     };
 
+    // Where in group g the targets from `at` would start, were they uniform.
+    std::uint64_t Guess(const TSynapses& s, std::uint64_t g, std::uint32_t at) const
+    {
+        return std::uint64_t(double(s.GroupStart[g + 1] - s.GroupStart[g]) * at / N);
+    }
+
     void Deliver(std::uint32_t lo, std::uint32_t hi, std::uint64_t t, TScratch& scratch)
     {
         const TSynapses& s = Net.Synapses;
@@ -360,7 +398,7 @@ private:
                 __builtin_prefetch(s.GroupStart.data() + arrivals[n + 8].Group);
             if (n + 4 < count) {
                 const std::uint64_t ahead = s.GroupStart[arrivals[n + 4].Group];
-                __builtin_prefetch(s.Target.data() + ahead);
+                __builtin_prefetch(s.Target.data() + ahead + (lo ? Guess(s, arrivals[n + 4].Group, lo) : 0));
                 if (Plastic) {
                     __builtin_prefetch(Weight.data() + ahead);
                     __builtin_prefetch(Change.data() + ahead);
@@ -388,9 +426,11 @@ private:
                     continue;
                 }
             } else if (Jobs > 1) {
-                const std::uint32_t* first = s.Target.data();
-                b = std::lower_bound(first + b, first + e, lo) - first;
-                e = std::lower_bound(first + b, first + e, hi) - first;
+                // This thread's targets, found near where uniform ones would be.
+                const std::uint32_t* target = s.Target.data() + b;
+                const std::uint64_t size = e - b;
+                e = b + (hi == N ? size : LowerBoundNear(target, size, hi, Guess(s, g, hi)));
+                b += lo == 0 ? 0 : LowerBoundNear(target, size, lo, Guess(s, g, lo));
                 if (b == e)
                     continue;
             }

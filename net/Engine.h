@@ -95,4 +95,8 @@ std::uint64_t Simulate(const TNetwork& network, const TRunSettings& settings, TS
 // so that no group of four neurons' noise is shared.
 std::vector<std::uint32_t> SplitNeurons(std::uint32_t neurons, unsigned jobs);
 
+// std::lower_bound of x in sorted[0, n), searched outwards from `guess`:
+// a few loads where the guess is close, as where targets are uniform.
+std::uint64_t LowerBoundNear(const std::uint32_t* sorted, std::uint64_t n, std::uint32_t x, std::uint64_t guess);
+
 } // namespace net

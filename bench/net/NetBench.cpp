@@ -5,7 +5,7 @@
 // the same network over one and two MPI processes (`bench_NetBench mpi` runs
 // that part alone). The 2006 polychronization network with its plasticity,
 // spnet, is timed against Brian2 after the first two (`bench_NetBench spnet`
-// runs that part alone).
+// runs that part alone; `bench_NetBench big` the engine alone on 100k x 1000).
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -314,10 +314,13 @@ int main(int argc, char** argv)
         SpnetCheckpoint();
         return 0;
     }
-    Compare("izh2003 1 s", 1000, 0, "izh2003 1000 0 1000 standalone");
-    Compare("random 10k x 100, 1 s", 10000, 100, "random 10000 100 1000 standalone");
-    CompareSpnet();
-    SpnetCheckpoint();
+    const bool alone = argc > 1 && std::string(argv[1]) == "big";
+    if (!alone) {
+        Compare("izh2003 1 s", 1000, 0, "izh2003 1000 0 1000 standalone");
+        Compare("random 10k x 100, 1 s", 10000, 100, "random 10000 100 1000 standalone");
+        CompareSpnet();
+        SpnetCheckpoint();
+    }
 
     const std::uint32_t n = 100000, k = 1000;
     const net::TNetwork big = Build(n, k);
@@ -337,6 +340,7 @@ int main(int argc, char** argv)
                 double(one.Events) / one.Seconds, double(one.Events) / one.Cpu);
     std::printf("random 100k x 1000: jobs 2 / jobs 1: %.2f\n", one.Seconds / two.Seconds);
     std::fflush(stdout);
-    Processes();
+    if (!alone)
+        Processes();
     return 0;
 }

@@ -1,8 +1,10 @@
 // The spikes do not depend on how the work is split; the seed decides them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "net/Spnet.h"
@@ -31,6 +33,37 @@ TEST(NetSplit, AnyJobsGiveTheSameSpikes)
         ASSERT_GT(one.size(), 500u);
         for (unsigned jobs : {2u, 3u, 7u})
             EXPECT_EQ(Spikes(network, 300, jobs, 3), one) << jobs << " jobs";
+    });
+}
+
+// Where each thread's targets start, searched from a guess: exactly
+// std::lower_bound, whatever the guess and however the targets lie.
+TEST(NetSplit, ThreadsFindWhereTheirTargetsStart)
+{
+    std::mt19937 random(5);
+    struct TRow {
+        const char* name;
+        std::vector<std::uint32_t> sorted;
+    };
+    std::vector<std::uint32_t> uniform(1000), crowded(300), spread;
+    for (auto& t : uniform)
+        t = std::uint32_t(random() % 5000);
+    for (auto& t : crowded)
+        t = 4000 + std::uint32_t(random() % 3); // duplicates, all at one end
+    for (std::uint32_t t = 0; t < 5000; t += 97)
+        spread.push_back(t);
+    std::sort(uniform.begin(), uniform.end());
+    std::sort(crowded.begin(), crowded.end());
+    const std::vector<TRow> rows = {
+        {"none", {}}, {"one", {7}}, {"uniform", uniform}, {"crowded", crowded}, {"spread", spread}};
+    ForEachRow(rows, [](const TRow& r) {
+        const std::uint64_t n = r.sorted.size();
+        for (std::uint32_t x : {0u, 1u, 7u, 8u, 2500u, 4000u, 4001u, 4002u, 4003u, 4999u, 5000u, ~0u})
+            for (std::uint64_t guess : {std::uint64_t(0), n / 3, n / 2, n - std::min<std::uint64_t>(n, 1), n, n + 9}) {
+                const auto want = std::lower_bound(r.sorted.begin(), r.sorted.end(), x) - r.sorted.begin();
+                ASSERT_EQ(net::LowerBoundNear(r.sorted.data(), n, x, guess), std::uint64_t(want))
+                    << "x " << x << ", guess " << guess;
+            }
     });
 }
 
