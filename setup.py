@@ -16,7 +16,7 @@ ParallelCompile("ZANDOR_BUILD_JOBS").install()
 extension = Pybind11Extension(
     "zandor._zandor",
     sorted(glob("python/*.cpp") + glob("request/*.cpp") + glob("sim/*.cpp") + glob("net/*.cpp") + glob("base/*.cpp"))
-    + ["netmpi/Cluster.cpp"],
+    + ["netmpi/Cluster.cpp", "netmpi/Synapses.cpp"],
     include_dirs=["."],
     cxx_std=20,
     define_macros=[("ZANDOR_VERSION", '"%s"' % VERSION)],

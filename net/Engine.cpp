@@ -90,8 +90,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void AddRows(double
 template <bool Noisy, bool Learning>
 inline void UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restrict a, const double* __restrict b,
                        const double* __restrict sigma, const double* __restrict noise, const double* __restrict current,
-                       double* __restrict in, double* __restrict v, double* __restrict u,
-                       double* __restrict depression, double decay)
+                       double* __restrict in, double* __restrict v, double* __restrict u, double* __restrict depression,
+                       double decay)
 {
     for (std::uint32_t i = lo; i < hi; ++i) {
         double drive = current[i];
@@ -109,11 +109,9 @@ inline void UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restr
     }
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void UpdateNeurons(std::uint32_t lo, std::uint32_t hi,
-                                                                     const double* a, const double* b,
-                                                                     const double* sigma, const double* noise,
-                                                                     const double* current, double* in, double* v,
-                                                                     double* u, double* depression, double decay)
+__attribute__((target_clones("avx512f", "avx2", "default"))) void UpdateNeurons(
+    std::uint32_t lo, std::uint32_t hi, const double* a, const double* b, const double* sigma, const double* noise,
+    const double* current, double* in, double* v, double* u, double* depression, double decay)
 {
     if (sigma && depression)
         UpdateLoop<true, true>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);

@@ -35,7 +35,7 @@ struct TRunSettings {
     std::uint64_t Seed = 1;
     std::uint64_t Steps = 1000; // the step the run ends before, counted from the network's start
     unsigned Jobs = 1;
-    std::vector<std::uint32_t> Record; // neurons whose v and u are reported, counted from the part's first
+    std::vector<std::uint32_t> Record;  // neurons whose v and u are reported, counted from the part's first
     TSpikeExchange* Exchange = nullptr; // a part of a network: meets the other parts
     // Steps between meetings: at most the whole network's shortest delay in
     // ms; where synapses learn, 1.
@@ -58,8 +58,8 @@ public:
     // part asks every part to stop. False: some part asked, and the steps are
     // not done.
     virtual bool Exchange(std::uint64_t first, std::span<const std::uint32_t> counts,
-                          std::span<const std::uint32_t> spikes, std::span<const double> v,
-                          std::span<const double> u, bool stop) = 0;
+                          std::span<const std::uint32_t> spikes, std::span<const double> v, std::span<const double> u,
+                          bool stop) = 0;
     // After Exchange, step first + k of the whole: every part's spikes, and
     // the recorded values.
     virtual std::span<const std::uint32_t> Spikes(std::uint32_t k) const = 0;

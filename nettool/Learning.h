@@ -11,6 +11,7 @@
 #include "net/Network.h"
 #include "net/Plasticity.h"
 #include "netmpi/Cluster.h"
+#include "netmpi/Synapses.h"
 #include "nettool/Output.h"
 
 class TLearning {
@@ -21,7 +22,7 @@ public:
               net::TPlasticityRecord& record, TCluster& cluster);
     void WriteTo(TSpikeWriter& writer) { Writer = &writer; }
     // The whole network's.
-    std::uint64_t PlasticSynapses() const { return Count; }
+    std::uint64_t PlasticSynapses() const { return Synapses.PlasticCount(); }
     // The listing and, for a run from the start, the first snapshot.
     // Each is done by every process at once; only process 0's result counts.
     bool Start(bool fresh);
@@ -33,14 +34,10 @@ public:
 private:
     // plastic null: every weight given is a plastic one.
     void Histogram(std::uint64_t step, std::span<const double> weights, const std::uint8_t* plastic);
-    template <class Wire, class Value, class OnGroup = void (*)(std::uint64_t, std::size_t)>
-    std::vector<Wire> Whole(
-        Value value, bool plasticOnly, OnGroup onGroup = [](std::uint64_t, std::size_t) {}) const;
-    std::vector<double> PlasticWeights(std::span<const double> weights) const;
     const net::TNetwork& Net;
     TCluster& Cluster;
-    std::vector<std::uint8_t> Plastic; // per synapse of this part
-    std::uint64_t Count = 0, Every;
+    TSynapseGather Synapses;
+    std::uint64_t Every;
     double MaxWeight;
     TSpikeWriter* Writer = nullptr;
     net::TPlasticityRecord& Record;

@@ -84,8 +84,7 @@ public:
         // A refused step is not done: nothing of it is kept.
         if (Interrupted)
             return false;
-        if (CheckpointEvery > 0 && (step & 63) == 0
-            && Since(LastCheckpoint) >= CheckpointEvery * 60) {
+        if (CheckpointEvery > 0 && (step & 63) == 0 && Since(LastCheckpoint) >= CheckpointEvery * 60) {
             CheckpointDue = true;
             return false;
         }
@@ -274,8 +273,9 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     if (processes > 1 && (!o.Checkpoint.empty() || !o.Resume.empty())) {
         if (speaker)
-            std::fprintf(err, "zandor-net: --checkpoint and --resume run on one process; run it without mpirun or "
-                              "srun\n");
+            std::fprintf(err,
+                         "zandor-net: --checkpoint and --resume run on one process; run it without mpirun or "
+                         "srun\n");
         return 2;
     }
     if ((!o.Raster.empty() && !raster.Draw) || (!o.Weights.empty() && !raster.DrawWeights))
@@ -440,7 +440,8 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         a.RecordV = o.RecordV;
         a.RecordU = o.RecordU;
         a.PlasticSynapses = learning ? learning->PlasticSynapses() : 0;
-        writer = o.Resume.empty() ? MakeHdf5Writer(o.Out, a) : ResumeHdf5Writer(o.Out, resumed.Partial, a, resumed.Rows);
+        writer =
+            o.Resume.empty() ? MakeHdf5Writer(o.Out, a) : ResumeHdf5Writer(o.Out, resumed.Partial, a, resumed.Rows);
         if (processes > 1)
             std::snprintf(PartialPath, sizeof PartialPath, "%s", writer->Partial().c_str());
     }
@@ -476,8 +477,8 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     // --raster runs on one process (refused above otherwise): every spike is here.
     std::unique_ptr<net::TRasterCollector> collector;
     if (!o.Raster.empty())
-        collector = std::make_unique<net::TRasterCollector>(o.Duration - o.RasterFrom, neurons, raster.Cols,
-                                                            raster.Rows);
+        collector =
+            std::make_unique<net::TRasterCollector>(o.Duration - o.RasterFrom, neurons, raster.Cols, raster.Rows);
     TToolSink sink(*writer, err, speaker && o.Progress && isatty(fileno(err)), o.Duration, neurons, collector.get(),
                    o.RasterFrom, learning.get(), o.CheckpointEvery);
     // The whole state, the output file's place and the pictures' data, at
@@ -554,15 +555,15 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         const double work = cluster->Max(runCpu - cluster->ExchangeCpuSeconds());
         const double exchanged = cluster->ExchangeSeconds();
         if (speaker)
-            std::fprintf(err,
-                         "zandor-net: %d process%s: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run), "
-                         "busiest process's CPU outside the exchange %.3f s%s\n",
-                         processes, processes == 1 ? "" : "es", buildSeconds, runSeconds, exchanged,
-                         runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0, work,
-                         processes == 1 ? ""
-                                        : (", the processes meeting every " + std::to_string(settings.ExchangeEvery)
-                                           + " ms")
-                                              .c_str());
+            std::fprintf(
+                err,
+                "zandor-net: %d process%s: build %.3f s, run %.3f s, exchange %.3f s (%.1f%% of the run), "
+                "busiest process's CPU outside the exchange %.3f s%s\n",
+                processes, processes == 1 ? "" : "es", buildSeconds, runSeconds, exchanged,
+                runSeconds > 0 ? 100 * exchanged / runSeconds : 0.0, work,
+                processes == 1
+                    ? ""
+                    : (", the processes meeting every " + std::to_string(settings.ExchangeEvery) + " ms").c_str());
     }
     if (collector) {
         std::string caption = RasterCaption(o, model, network);

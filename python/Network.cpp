@@ -25,6 +25,7 @@
 #include "python/Interrupt.h"
 #include "python/Memory.h"
 #include "python/Network.h"
+#include "netmpi/Synapses.h"
 #include "python/NetworkMpi.h"
 #include "request/Request.h"
 
@@ -238,37 +239,37 @@ public:
         return true;
     }
     // Where the synapses learn: the mean plastic weight and the spikes of
-    // each period, and the plastic weights every `every` ms.
-    void Learn(std::vector<std::uint8_t> plastic, std::uint64_t every)
+    // each period, and the plastic weights every `every` ms; spread over
+    // processes, on process 0 only.
+    void Learn(const TSynapseGather& synapses, std::uint64_t every, bool keep)
     {
-        Plastic = std::move(plastic);
+        Synapses = &synapses;
         Every = every;
+        Keep = keep;
     }
     void Updated(std::uint64_t step, std::span<const double> weights) override
     {
-        double sum = 0;
-        std::uint64_t count = 0;
-        for (std::size_t k = 0; k < weights.size(); ++k)
-            if (Plastic[k]) {
-                sum += weights[k];
-                ++count;
-                if (Every && step % Every == 0)
-                    Snapshots.push_back(weights[k]);
-            }
+        const bool snapshot = Every && step % Every == 0;
+        const TSynapseGather::TUpdate u = Synapses->Update(weights, snapshot);
+        if (!Keep)
+            return;
         UpdateTimes.push_back(std::int64_t(step));
-        MeanWeight.push_back(count ? sum / double(count) : 0);
+        MeanWeight.push_back(u.Mean);
         PeriodSpikes.push_back(std::uint64_t(Times.size()) - Counted);
         Counted = Times.size();
-        if (Every && step % Every == 0)
+        if (snapshot) {
+            Snapshots.insert(Snapshots.end(), u.Plastic.begin(), u.Plastic.end());
             SnapshotTimes.push_back(std::int64_t(step));
+        }
     }
     std::vector<std::int64_t> Times, UpdateTimes, SnapshotTimes;
     std::vector<std::uint32_t> Neurons;
     std::vector<double> MeanWeight, Snapshots;
     std::vector<std::uint64_t> PeriodSpikes;
-    std::vector<std::uint8_t> Plastic;
 
 private:
+    const TSynapseGather* Synapses = nullptr;
+    bool Keep = false;
     std::uint64_t Every = 0, Counted = 0;
     double *V, *U;
     std::size_t Recorded;
@@ -362,10 +363,6 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
                 Subject("duration", duration) + ", " + Subject("record", record)
                     + ": the traces do not fit in memory; record fewer neurons or a shorter run");
 
-    // Spread over processes as zandor-net is; learning stays on one here.
-    if (learning && processes.Size() > 1)
-        throw py::value_error("learning synapses (stdp, spnet) run on one process; comm has "
-                              + std::to_string(processes.Size()));
     const net::TPart part = processes.Part(size);
     const unsigned workers = ThreadsPerProcess(threads, processes.OnThisMachine());
     net::TNetwork network;
@@ -376,7 +373,8 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
                                        : name == "random" ? n * k
                                        : name == "spnet"  ? n * net::SpnetOutDegree
                                                           : n * n;
-        const std::uint64_t extra = net::PlasticBytes(size, size, synapses, name == "spnet" ? net::SpnetMaxDelay : std::uint32_t(d));
+        const std::uint64_t extra =
+            net::PlasticBytes(size, size, synapses, name == "spnet" ? net::SpnetMaxDelay : std::uint32_t(d));
         available = extra < available ? available - extra : 0;
     }
     net::TNetError built;
@@ -410,8 +408,11 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     settings.State = &state;
     std::atomic<bool> stop{false};
     TCollect sink(v.mutable_data(), u.mutable_data(), recorded.size(), stop);
-    if (learning)
-        sink.Learn(net::PlasticSynapses(network), every);
+    std::optional<TSynapseGather> synapses;
+    if (learning) {
+        synapses.emplace(network, processes.Cluster());
+        sink.Learn(*synapses, every, processes.Rank() == 0);
+    }
     TInterrupt interrupt;
     std::exception_ptr failed;
     processes.Agree(); // every part is built
@@ -461,21 +462,26 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         out["u"] = u;
     }
     if (learning) {
+        // Gathered by every process; process 0 keeps them.
+        const TSynapseGather::TListing listing = synapses->Listing();
+        const std::vector<double> weights = synapses->Weights(state.Weight);
+        std::vector<double> initial;
+        if (every) {
+            const std::vector<double> built(network.Synapses.Weight.begin(), network.Synapses.Weight.end());
+            initial = synapses->PlasticWeights(built);
+        }
+        if (processes.Rank() != 0)
+            return out;
         // The names of zandor-net's HDF5 datasets.
-        net::TSynapseList list = net::ListSynapses(network);
-        out["synapses/pre"] = Array(list.Pre);
-        out["synapses/post"] = Array(list.Post);
-        out["synapses/delay_ms"] = Array(list.Delay);
-        out["synapses/plastic"] = Array(sink.Plastic);
-        out["synapses/weight"] = Array(state.Weight);
+        out["synapses/pre"] = Array(listing.Synapses.Pre);
+        out["synapses/post"] = Array(listing.Synapses.Post);
+        out["synapses/delay_ms"] = Array(listing.Synapses.Delay);
+        out["synapses/plastic"] = Array(listing.Plastic);
+        out["synapses/weight"] = Array(weights);
         out["updates/t_ms"] = Array(sink.UpdateTimes);
         out["updates/mean_weight"] = Array(sink.MeanWeight);
         out["updates/spikes"] = Array(sink.PeriodSpikes);
         if (every) {
-            std::vector<double> initial;
-            for (std::size_t k = 0; k < sink.Plastic.size(); ++k)
-                if (sink.Plastic[k])
-                    initial.push_back(double(network.Synapses.Weight[k]));
             const std::size_t columns = initial.size();
             py::array_t<double> snaps({py::ssize_t(sink.SnapshotTimes.size() + 1), py::ssize_t(columns)});
             std::copy(initial.begin(), initial.end(), snaps.mutable_data());

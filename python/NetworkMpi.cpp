@@ -103,8 +103,9 @@ TProcesses::TProcesses(py::handle comm)
     if (mpi.is_none() || !py::isinstance(comm, mpi.attr("Intracomm")))
         ThrowType(Subject("comm", comm), "not an mpi4py intracommunicator (such as mpi4py.MPI.COMM_WORLD)");
 #ifndef ZANDOR_MPI
-    throw std::runtime_error("comm: this zandor module was built without MPI and runs on one process; build it "
-                             "where CMake finds Open MPI (Debian's libopenmpi-dev)");
+    throw std::runtime_error(
+        "comm: this zandor module was built without MPI and runs on one process; build it "
+        "where CMake finds Open MPI (Debian's libopenmpi-dev)");
 #else
     int started = 0, ended = 0;
     MPI_Initialized(&started);
@@ -121,11 +122,12 @@ TProcesses::TProcesses(py::handle comm)
     int level = 0;
     MPI_Query_thread(&level);
     if (level < MPI_THREAD_SERIALIZED)
-        throw std::runtime_error("comm: MPI was initialised for one thread; the run needs MPI_THREAD_SERIALIZED or "
-                                 "more (mpi4py asks for MPI_THREAD_MULTIPLE unless mpi4py.rc.thread_level says "
-                                 "otherwise)");
+        throw std::runtime_error(
+            "comm: MPI was initialised for one thread; the run needs MPI_THREAD_SERIALIZED or "
+            "more (mpi4py asks for MPI_THREAD_MULTIPLE unless mpi4py.rc.thread_level says "
+            "otherwise)");
     py::gil_scoped_release release;
-    Cluster = OverMpi(c);
+    Mpi = OverMpi(c);
 #endif
 }
 
@@ -133,27 +135,24 @@ TProcesses::~TProcesses() = default;
 
 net::TPart TProcesses::Part(std::uint64_t neurons)
 {
-    if (!Cluster)
+    if (!Mpi)
         return net::TPart::Whole();
-    Cut = CutParts(neurons, Cluster->Size());
-    const auto r = std::size_t(Cluster->Rank());
+    Cut = CutParts(neurons, Mpi->Size());
+    const auto r = std::size_t(Mpi->Rank());
     return {Cut[r], std::uint64_t(Cut[r + 1] - Cut[r])};
 }
 
 net::TSpikeExchange* TProcesses::Exchange(const std::vector<std::uint32_t>& record, std::uint64_t first,
                                           std::uint64_t steps)
 {
-    if (!Cluster)
+    if (!Mpi)
         return nullptr;
-    Inner = Cluster->Exchange(Cut, record);
+    Inner = Mpi->Exchange(Cut, record);
     Outer = std::make_unique<TStopOnLeaving>(*Inner, first, steps);
     return Outer.get();
 }
 
-std::uint32_t TProcesses::Shortest(std::uint32_t mine)
-{
-    return Cluster ? Cluster->Min(mine) : mine;
-}
+std::uint32_t TProcesses::Shortest(std::uint32_t mine) { return Mpi ? Mpi->Min(mine) : mine; }
 
 void TProcesses::Left()
 {
@@ -164,7 +163,7 @@ void TProcesses::Left()
 void TProcesses::Agree(std::exception_ptr mine)
 {
     Owed = false;
-    if (!Cluster) {
+    if (!Mpi) {
         if (mine)
             std::rethrow_exception(mine);
         return;
@@ -173,7 +172,7 @@ void TProcesses::Agree(std::exception_ptr mine)
     TFailure first;
     {
         py::gil_scoped_release release;
-        first = Cluster->FirstFailure(what, kind);
+        first = Mpi->FirstFailure(what, kind);
     }
     if (mine)
         std::rethrow_exception(mine);
@@ -183,12 +182,12 @@ void TProcesses::Agree(std::exception_ptr mine)
 
 void TProcesses::Failed()
 {
-    if (!Cluster || !Owed)
+    if (!Mpi || !Owed)
         return;
     Owed = false;
     const auto [kind, what] = Describe(std::current_exception());
     py::gil_scoped_release release;
-    Cluster->FirstFailure(what, kind);
+    Mpi->FirstFailure(what, kind);
 }
 
 } // namespace zandor::module

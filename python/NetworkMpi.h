@@ -30,8 +30,11 @@ public:
     TProcesses(const TProcesses&) = delete;
     TProcesses& operator=(const TProcesses&) = delete;
 
-    int Size() const { return Cluster ? Cluster->Size() : 1; }
-    int OnThisMachine() const { return Cluster ? Cluster->OnThisMachine() : 1; }
+    int Size() const { return Mpi ? Mpi->Size() : 1; }
+    int Rank() const { return Mpi ? Mpi->Rank() : 0; }
+    int OnThisMachine() const { return Mpi ? Mpi->OnThisMachine() : 1; }
+    // The processes, for what is asked of all of them at once.
+    TCluster& Cluster() { return Mpi ? *Mpi : *Alone; }
     // This process's neurons of a network of `neurons`.
     net::TPart Part(std::uint64_t neurons);
     // The exchange of a run from `first` to `steps` recording `record`
@@ -51,7 +54,8 @@ public:
     void Failed();
 
 private:
-    std::unique_ptr<TCluster> Cluster;
+    std::unique_ptr<TCluster> Mpi; // null: this process alone
+    std::unique_ptr<TCluster> Alone = OneProcess();
     std::vector<std::uint32_t> Cut;
     std::unique_ptr<net::TSpikeExchange> Inner;
     std::unique_ptr<TStopOnLeaving> Outer;

@@ -166,7 +166,8 @@ TBrianSpnet Brian2Spnet(unsigned seconds, std::uint64_t seed)
     std::system((std::string("rm -rf ") + dir).c_str());
     if (runs.empty())
         return {};
-    std::sort(runs.begin(), runs.end(), [](const TBrianSpnet& a, const TBrianSpnet& b) { return a.Seconds < b.Seconds; });
+    std::sort(runs.begin(), runs.end(),
+              [](const TBrianSpnet& a, const TBrianSpnet& b) { return a.Seconds < b.Seconds; });
     return runs[runs.size() / 2];
 }
 
@@ -333,8 +334,8 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("random 100k x 1000: %.2f Hz, %.3g events in %.3f s (jobs 1), %.3f s (jobs 2)\n",
                 double(one.Spikes) / n, double(one.Events), one.Seconds, two.Seconds);
-    std::printf("random 100k x 1000: bytes per synapse: %.3f (%.3f with the index of each source's synapses)\n",
-                record, bytes);
+    std::printf("random 100k x 1000: bytes per synapse: %.3f (%.3f with the index of each source's synapses)\n", record,
+                bytes);
     std::printf("random 100k x 1000: peak memory: %.0f MB\n", double(usage.ru_maxrss) / 1024);
     std::printf("random 100k x 1000: synaptic events per second per core: %.3g (%.3g per CPU second)\n",
                 double(one.Events) / one.Seconds, double(one.Events) / one.Cpu);

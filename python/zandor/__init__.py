@@ -485,9 +485,10 @@ def network(
         same arguments (run the script with ``mpirun -np R python3
         script.py``), builds its own part of the network and gets the whole
         result, the same dict on every process and the same arrays as one
-        process. Learning (stdp, spnet) is refused over more than one
-        process. jobs is per process (None: the cores shared among the
-        machine's processes). A failure on one process raises on every
+        process; with learning, what it adds (the ``synapses/``,
+        ``updates/`` and ``snapshots/`` arrays) is gathered on process 0
+        alone, which alone holds the whole network's weights. jobs is per
+        process (None: the cores shared among the machine's processes). A failure on one process raises on every
         process: there the first failure's type, its reason naming the
         process. Needs a module built with MPI.
 

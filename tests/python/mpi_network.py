@@ -1,6 +1,6 @@
 """Run on every process by mpi.sh under mpirun: zandor.network over
 MPI.COMM_WORLD against the same run on this process alone, for 1 and 2
-threads; then failures on one process, which every process must raise
+threads, learning or not; then failures on one process, which every process must raise
 rather than wait; then a run again, which finds the processes still in step."""
 import os
 import signal
@@ -25,6 +25,9 @@ def check(ok, what):
 def same(name, kw):
     alone = zandor.network(**kw, jobs=1)
     check(len(alone["t_ms"]) > 100, f"{name}: only {len(alone['t_ms'])} spikes")
+    # What learning adds (the synapses, updates, snapshots) is process 0's alone.
+    if rank != 0:
+        alone = {k: a for k, a in alone.items() if "/" not in k}
     for jobs in (1, 2):
         spread = zandor.network(**kw, jobs=jobs, comm=comm)
         check(spread.keys() == alone.keys(), f"{name}: keys {sorted(spread)}")
@@ -52,19 +55,22 @@ def raises(name, call, kind, own, mine):
 izh2003 = dict(model="izh2003", neurons=200, seed=3, duration=300, record=[199, 0, 100, 0])
 same("izh2003", izh2003)
 same("random", dict(model="random", neurons=1000, in_degree=50, max_delay=20, seed=7, duration=300, record=[999, 17]))
+same("spnet", dict(model="spnet", neurons=200, seed=5, duration=3000, snapshot_every=1, record=[0]))
+same("random learning", dict(model="random", neurons=500, in_degree=40, max_delay=5, stdp=True, seed=2, duration=2000))
 
 if size > 1:
     raises("a bad argument on the last process",
            lambda: zandor.network(neurons=0 if rank == last else 100, comm=comm), ValueError, "neurons=0:", {last})
-    raises("learning", lambda: zandor.network(model="spnet", neurons=200, comm=comm), ValueError,
-           f"learning synapses (stdp, spnet) run on one process; comm has {size}", set(range(size)))
 
-    # Ctrl-C on the last process only, mid-run: all stop.
-    def interrupted():
+    # Ctrl-C on the last process only, mid-run: all stop, learning or not
+    # (the weights are gathered each second: all stop at the same step).
+    def interrupted(**kw):
         if rank == last:
             threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()
-        zandor.network(neurons=1000, duration=10**7, comm=comm)
+        zandor.network(duration=10**7, comm=comm, **kw)
 
-    raises("Ctrl-C on the last process", interrupted, KeyboardInterrupt, "" if rank == last else "interrupted", {last})
+    for kw in (dict(neurons=1000), dict(model="spnet", neurons=200)):
+        raises(f"Ctrl-C on the last process, {kw}", lambda: interrupted(**kw), KeyboardInterrupt,
+               "" if rank == last else "interrupted", {last})
 
 same("izh2003 after the failures", izh2003)
