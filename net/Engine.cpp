@@ -147,6 +147,7 @@ public:
             throw std::invalid_argument("parts that meet every " + std::to_string(MeetEvery)
                                         + " steps need delays of at least as many ms");
         FindRows();
+        FindStarts();
         if (Plastic)
             IndexPlastic();
         if (Plastic) {
@@ -299,6 +300,32 @@ private:
             RowFirst[g] = first(g);
     }
 
+    // Where each thread after the first finds its targets in each group,
+    // worked out once, on every thread, where it costs at most a byte a
+    // synapse; else searched for at each arrival.
+    void FindStarts()
+    {
+        const TSynapses& s = Net.Synapses;
+        const std::uint64_t groups = s.GroupStart.empty() ? 0 : s.GroupStart.size() - 1;
+        const std::uint64_t bytes = groups * (Jobs - 1) * sizeof(std::uint32_t);
+        if (Jobs == 1 || groups == 0 || bytes > s.Size())
+            return;
+        for (std::uint64_t g = 0; g < groups; ++g)
+            if (s.GroupStart[g + 1] - s.GroupStart[g] > UINT32_MAX)
+                return;
+        Starts.resize(groups * (Jobs - 1));
+        std::vector<std::jthread> workers;
+        for (unsigned j = 0; j < Jobs; ++j)
+            workers.emplace_back([&, j] {
+                for (std::uint64_t g = groups * j / Jobs; g < groups * (j + 1) / Jobs; ++g) {
+                    const std::uint64_t b = s.GroupStart[g], size = s.GroupStart[g + 1] - b;
+                    for (unsigned k = 1; k < Jobs; ++k)
+                        Starts[g * (Jobs - 1) + k - 1] =
+                            std::uint32_t(LowerBoundNear(s.Target.data() + b, size, Cut[k], Guess(s, g, Cut[k])));
+                }
+            });
+    }
+
     // The plastic synapses of each held neuron, with their source and delay.
     void IndexPlastic()
     {
@@ -370,9 +397,15 @@ private:
         return std::uint64_t(double(s.GroupStart[g + 1] - s.GroupStart[g]) * at / N);
     }
 
-    void Deliver(std::uint32_t lo, std::uint32_t hi, std::uint64_t t, TScratch& scratch)
+    void Deliver(unsigned job, std::uint64_t t, TScratch& scratch)
     {
         const TSynapses& s = Net.Synapses;
+        const std::uint32_t lo = Cut[job], hi = Cut[job + 1];
+        // Where this thread's targets start and end in group g, from its start.
+        const auto from = [&](std::uint64_t g) -> std::uint64_t { return job ? Starts[g * (Jobs - 1) + job - 1] : 0; };
+        const auto to = [&](std::uint64_t g) -> std::uint64_t {
+            return job + 1 < Jobs ? Starts[g * (Jobs - 1) + job] : s.GroupStart[g + 1] - s.GroupStart[g];
+        };
         // A spike at step tf arrives at step tf + delay - 1: the oldest first,
         // so each input sums in the order the spikes were made.
         std::vector<TArrival>& arrivals = scratch.Arrivals;
@@ -392,14 +425,24 @@ private:
         const std::size_t count = arrivals.size();
         for (std::size_t n = 0; n < count; ++n) {
             // Each group is a few scattered lines: ask for the next ones early.
-            if (n + 8 < count)
-                __builtin_prefetch(s.GroupStart.data() + arrivals[n + 8].Group);
-            if (n + 4 < count) {
-                const std::uint64_t ahead = s.GroupStart[arrivals[n + 4].Group];
-                __builtin_prefetch(s.Target.data() + ahead + (lo ? Guess(s, arrivals[n + 4].Group, lo) : 0));
+            if (n + 12 < count) {
+                __builtin_prefetch(s.GroupStart.data() + arrivals[n + 12].Group);
+                if (!Starts.empty())
+                    __builtin_prefetch(Starts.data() + arrivals[n + 12].Group * (Jobs - 1));
+            }
+            if (n + 6 < count) {
+                // The first line of this thread's targets and weights.
+                const std::uint64_t ahead = s.GroupStart[arrivals[n + 6].Group];
+                const std::uint64_t mine = ahead
+                                           + (!lo               ? 0
+                                              : !Starts.empty() ? from(arrivals[n + 6].Group)
+                                                                : Guess(s, arrivals[n + 6].Group, lo));
+                __builtin_prefetch(s.Target.data() + mine);
                 if (Plastic) {
-                    __builtin_prefetch(Weight.data() + ahead);
-                    __builtin_prefetch(Change.data() + ahead);
+                    __builtin_prefetch(Weight.data() + mine);
+                    __builtin_prefetch(Change.data() + mine);
+                } else {
+                    __builtin_prefetch(s.Weight.data() + mine);
                 }
             }
             const auto [pre, g] = arrivals[n];
@@ -423,6 +466,11 @@ private:
                     rows.push_back(s.Weight.data() + b);
                     continue;
                 }
+            } else if (!Starts.empty()) {
+                e = b + to(g);
+                b += from(g);
+                if (b == e)
+                    continue;
             } else if (Jobs > 1) {
                 // This thread's targets, found near where uniform ones would be.
                 const std::uint32_t* target = s.Target.data() + b;
@@ -545,7 +593,7 @@ private:
             }
             if (Plastic)
                 Traces(job, t);
-            Deliver(lo, hi, t, scratch);
+            Deliver(job, t, scratch);
             if (Net.Kick != 0) {
                 const std::uint64_t k = Kicked(Set.Seed, t, Total);
                 if (k >= First + lo && k < First + hi)
@@ -608,6 +656,9 @@ private:
     // NotRow; empty when no group is such a row.
     static constexpr std::uint32_t NotRow = UINT32_MAX;
     std::vector<std::uint32_t> RowFirst;
+    // Thread j > 0's first synapse in group g, counted from the group's
+    // first: Starts[g * (Jobs - 1) + j - 1]; empty: searched for.
+    std::vector<std::uint32_t> Starts;
     std::vector<std::vector<std::uint32_t>> Local;
     std::vector<std::uint32_t> Spikes;
     std::span<const std::uint32_t> Whole; // the step's spikes of every part

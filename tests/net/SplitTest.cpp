@@ -23,6 +23,9 @@ TEST(NetSplit, AnyJobsGiveTheSameSpikes)
     };
     const std::vector<TRow> rows = {
         {"izh2003 at 1000", 1000, 0, 1},
+        // Each thread's share of a group is worked out once where that costs
+        // little (delays of 1), else searched for at each arrival.
+        {"random, delays of 1", 2003, 60, 1},
         {"random, delays to 20, a size not a multiple of 16", 2003, 60, 20},
     };
     ForEachRow(rows, [](const TRow& r) {
