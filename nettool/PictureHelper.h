@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-// Where zandor-net-plot would be for a zandor-net at self; the first that
-// exists is used.
-std::vector<std::string> NetPictureToolCandidates(const std::string& self);
-
 // Replaces this process by zandor-net-plot with args (argv[0] not included).
 // Returns only on failure: exit code 1, with one line on err.
 int ExecNetPictureTool(const std::vector<std::string>& args, std::FILE* err);

@@ -8,10 +8,6 @@
 
 namespace zandor {
 
-// Where zandor-sweep-plot would be for a zandor-sweep at self; the first
-// that exists is used.
-std::vector<std::string> PictureToolCandidates(const std::string& self);
-
 // Replaces this process by zandor-sweep-plot with args (argv[0] included).
 // Returns only on failure: exit code 1, with one line on err.
 int ExecPictureTool(const std::vector<std::string>& args, std::ostream& err);

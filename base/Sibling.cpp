@@ -1,0 +1,34 @@
+#include "base/Sibling.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+std::vector<std::string> SiblingPaths(const std::string& self, const std::string& libexecdir, const std::string& name)
+{
+    const auto slash = self.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
+    return {dir + "/" + name, dir + "/../" + libexecdir + "/zandor/" + name};
+}
+
+int ExecSibling(const std::string& libexecdir, const std::string& name, std::vector<std::string> argv)
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ENOENT;
+    std::vector<char*> pointers;
+    for (std::string& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    int reason = ENOENT;
+    std::fflush(nullptr);
+    for (const std::string& tool : SiblingPaths(std::string(path, std::size_t(n)), libexecdir, name)) {
+        execv(tool.c_str(), pointers.data());
+        if (errno != ENOENT)
+            reason = errno;
+    }
+    return reason;
+}
