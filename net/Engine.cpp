@@ -301,8 +301,8 @@ private:
     }
 
     // Where each thread after the first finds its targets in each group,
-    // worked out once, on every thread, where it costs at most a byte a
-    // synapse; else searched for at each arrival.
+    // worked out once (the threads sharing the groups) where that costs at
+    // most a byte a synapse; else searched for at each arrival.
     void FindStarts()
     {
         const TSynapses& s = Net.Synapses;

@@ -20,12 +20,12 @@
 #include "net/Engine.h"
 #include "net/Network.h"
 #include "net/Spnet.h"
+#include "netmpi/Synapses.h"
 #include "python/Args.h"
 #include "python/Arrays.h"
 #include "python/Interrupt.h"
 #include "python/Memory.h"
 #include "python/Network.h"
-#include "netmpi/Synapses.h"
 #include "python/NetworkMpi.h"
 #include "request/Request.h"
 
