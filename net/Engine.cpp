@@ -160,8 +160,9 @@ public:
             V = Net.Cells.V0;
             U = Net.Cells.U0;
             if (Plastic) {
-                Weight.assign(Net.Synapses.Weight.begin(), Net.Synapses.Weight.end());
-                Change.assign(Weight.size(), 0.0);
+                ResizeLarge(Weight, Net.Synapses.Size());
+                std::copy(Net.Synapses.Weight.begin(), Net.Synapses.Weight.end(), Weight.begin());
+                ResizeLarge(Change, Weight.size());
                 Depression.assign(N, 0.0);
             }
             return;

@@ -1,5 +1,7 @@
 #include "net/Network.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -44,8 +46,8 @@ std::uint64_t PlasticBytes(std::uint64_t total, std::uint64_t local, std::uint64
     // Per synapse: weight and change (double), the by-target index (synapse,
     // source, delay); per neuron held: the depression trace and the index's
     // start; per neuron of the whole: the potentiation trace's last D + 1 ms.
-    const Wide wide = Wide(synapses) * (8 + 8 + 8 + 4 + 4) + Wide(local) * (8 + 8)
-                      + Wide(total) * (Wide(maxDelay) + 1) * 8;
+    const Wide wide =
+        Wide(synapses) * (8 + 8 + 8 + 4 + 4) + Wide(local) * (8 + 8) + Wide(total) * (Wide(maxDelay) + 1) * 8;
     return wide > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
                                                             : std::uint64_t(wide);
 }
@@ -55,6 +57,15 @@ void PlasticByWeight(TEdges& edges)
     edges.Plastic.resize(edges.Weight.size());
     for (std::size_t e = 0; e < edges.Weight.size(); ++e)
         edges.Plastic[e] = edges.Weight[e] > 0;
+}
+
+void AdviseHugePages(const void* p, std::size_t bytes)
+{
+    constexpr std::uintptr_t Huge = 2u << 20;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(Huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // a hint: refused, nothing changes
 }
 
 std::uint32_t ShortestDelay(const TSynapses& s)
@@ -200,8 +211,8 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
     TSynapses& s = net.Synapses;
     s.MaxDelay = 1;
     s.GroupStart.resize(std::size_t(n) + 1);
-    s.Target.resize(synapses);
-    s.Weight.resize(synapses);
+    ResizeLarge(s.Target, synapses);
+    ResizeLarge(s.Weight, synapses);
     const double scale = 1000.0 / n;
     for (std::uint32_t pre = 0; pre < n; ++pre) {
         const std::uint64_t row = std::uint64_t(pre) * local;
@@ -302,8 +313,8 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     }
     s.GroupStart[groups] = at;
     counts.clear();
-    s.Target.resize(synapses);
-    s.Weight.resize(synapses);
+    ResizeLarge(s.Target, synapses);
+    ResizeLarge(s.Weight, synapses);
     Together(jobs, [&](unsigned j) {
         std::uint64_t* place = next[j].data();
         for (std::uint32_t t = slice(j); t < slice(j + 1); ++t)
@@ -356,7 +367,10 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
     Clip(part, n);
     const std::uint64_t lo = part.First, hi = lo + part.Count;
     auto mine = [&](std::size_t e) { return std::uint64_t(edges.Post[e]) >= lo && std::uint64_t(edges.Post[e]) < hi; };
-    const std::uint64_t kept = part.Count == n ? m : std::uint64_t(std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) { return std::uint64_t(p) >= lo && std::uint64_t(p) < hi; }));
+    const std::uint64_t kept =
+        part.Count == n ? m : std::uint64_t(std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) {
+            return std::uint64_t(p) >= lo && std::uint64_t(p) < hi;
+        }));
     const std::uint64_t bytes = BytesNeededPart(n, part.Count, kept, maxDelay);
     if (bytes > available)
         return TooBig(bytes, available);
@@ -365,7 +379,8 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
     // same on every part.
     const bool noisy = std::any_of(cells.Sigma.begin(), cells.Sigma.end(), [](double s) { return s != 0; });
     if (part.Count < n) {
-        for (auto* column : {&cells.A, &cells.B, &cells.C, &cells.D, &cells.V0, &cells.U0, &cells.Sigma, &cells.Current}) {
+        for (auto* column :
+             {&cells.A, &cells.B, &cells.C, &cells.D, &cells.V0, &cells.U0, &cells.Sigma, &cells.Current}) {
             column->erase(column->begin() + std::ptrdiff_t(hi), column->end());
             column->erase(column->begin(), column->begin() + std::ptrdiff_t(lo));
             column->shrink_to_fit();
@@ -401,8 +416,8 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
     for (std::size_t g = 0; g + 1 < s.GroupStart.size(); ++g)
         std::stable_sort(placed.begin() + s.GroupStart[g], placed.begin() + s.GroupStart[g + 1],
                          [](const TPlaced& x, const TPlaced& y) { return x.Target < y.Target; });
-    s.Target.resize(kept);
-    s.Weight.resize(kept);
+    ResizeLarge(s.Target, kept);
+    ResizeLarge(s.Weight, kept);
     s.Plastic.resize(plastic ? kept : 0);
     for (std::size_t e = 0; e < kept; ++e) {
         s.Target[e] = placed[e].Target;

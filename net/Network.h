@@ -91,6 +91,22 @@ void PlasticByWeight(TEdges& edges);
 // TSynapses.
 std::vector<std::uint8_t> PlasticSynapses(const TNetwork& network);
 
+// Asks the system to back [p, p + bytes) with huge pages, where it gives
+// them only when asked (transparent huge pages set to "madvise"): far fewer
+// page faults while a large array is filled, and TLB misses while it is read.
+void AdviseHugePages(const void* p, std::size_t bytes);
+
+// v.resize(n), on huge pages where it grows.
+template <class T>
+void ResizeLarge(std::vector<T>& v, std::size_t n)
+{
+    if (v.capacity() < n) {
+        v.reserve(n);
+        AdviseHugePages(v.data(), n * sizeof(T));
+    }
+    v.resize(n);
+}
+
 // The shortest delay of any synapse held, in ms; when none is, the longest
 // a delay may be.
 std::uint32_t ShortestDelay(const TSynapses& synapses);
@@ -115,8 +131,7 @@ constexpr std::uint64_t DefaultNeurons = 1000, DefaultInDegree = 100, DefaultSee
 std::uint64_t BytesNeeded(std::uint64_t neurons, std::uint64_t synapses, std::uint32_t maxDelay);
 // The same for a part of `local` neurons and their `synapses` in a network of
 // `total`: the groups of every source and the step's spike list stay whole.
-std::uint64_t BytesNeededPart(std::uint64_t total, std::uint64_t local, std::uint64_t synapses,
-                              std::uint32_t maxDelay);
+std::uint64_t BytesNeededPart(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay);
 // What the plastic synapses' rule adds to a run: each synapse's weight and
 // change, the index of plastic synapses by target, and the traces.
 std::uint64_t PlasticBytes(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay);
