@@ -408,16 +408,17 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     settings.State = &state;
     std::atomic<bool> stop{false};
     TCollect sink(v.mutable_data(), u.mutable_data(), recorded.size(), stop);
+    TInterrupt interrupt;
+    std::exception_ptr failed;
+    processes.Agree(); // every part is built
+    // Asked of every process at once: only once all are known to be here.
     std::optional<TSynapseGather> synapses;
     if (learning) {
         synapses.emplace(network, processes.Cluster());
         sink.Learn(*synapses, every, processes.Rank() == 0);
-    }
-    TInterrupt interrupt;
-    std::exception_ptr failed;
-    processes.Agree(); // every part is built
-    if (!learning)
+    } else {
         settings.ExchangeEvery = processes.Shortest(net::ShortestDelay(network.Synapses));
+    }
     {
         py::gil_scoped_release release;
         std::mutex m;

@@ -59,8 +59,10 @@ same("spnet", dict(model="spnet", neurons=200, seed=5, duration=3000, snapshot_e
 same("random learning", dict(model="random", neurons=500, in_degree=40, max_delay=5, stdp=True, seed=2, duration=2000))
 
 if size > 1:
-    raises("a bad argument on the last process",
-           lambda: zandor.network(neurons=0 if rank == last else 100, comm=comm), ValueError, "neurons=0:", {last})
+    for model in ("izh2003", "spnet"):
+        raises(f"a bad argument on the last process, {model}",
+               lambda: zandor.network(model=model, neurons=0 if rank == last else 200, comm=comm), ValueError,
+               "neurons=0:", {last})
 
     # Ctrl-C on the last process only, mid-run: all stop, learning or not
     # (the weights are gathered each second: all stop at the same step).
