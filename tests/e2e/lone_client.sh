@@ -54,12 +54,32 @@ done
 sleep 0.5
 end_trace "$pid"
 
-# The X connections in order ("LINE FD"), and where the first one is closed.
-mapfile -t connects < <(grep -n 'X11-unix/X.* = 0$' "$trace" | sed -n 's/^\([0-9]*\):.*connect(\([0-9]*\),.*/\1 \2/p')
+# The X connections made, in order ("LINE FD PID", LINE where it succeeded),
+# and where the first one is closed by the process that opened it: a child
+# it starts meanwhile (a session bus's launcher) may close its own copy of
+# the descriptor first. With several processes traced, strace splits a call
+# that another interrupts into "<unfinished ...>" and "<... resumed>" lines.
+mapfile -t connects < <(awk '
+  $2 ~ /^connect\(/ && /X11-unix\/X/ {
+    fd = substr($2, 9) + 0
+    if (/ = 0$/) print NR, fd, $1
+    else if (/<unfinished \.\.\.>$/) pending[$1] = fd
+  }
+  $2 == "<..." && $3 == "connect" && ($1 in pending) {
+    if (/ = 0$/) print NR, pending[$1], $1
+    delete pending[$1]
+  }' "$trace")
 [ "${#connects[@]}" -ge 2 ] || fail "the program did not connect to the display twice (check, then Qt): $(cat "$trace")"
-read -r first fd <<<"${connects[0]}"
-read -r second _ <<<"${connects[1]}"
-closed=$(awk -v from="$first" -v call="close($fd)" 'NR > from && index($0, call) { print NR; exit }' "$trace")
+read -r first fd opener <<<"${connects[0]}"
+second=
+for c in "${connects[@]:1}"; do
+  read -r line _ who <<<"$c"
+  if [ "$who" = "$opener" ]; then second=$line; break; fi
+done
+[ -n "$second" ] || fail "the program did not connect to the display again (Qt): $(cat "$trace")"
+closed=$(awk -v from="$first" -v pid="$opener" -v call="close($fd" \
+  'NR > from && $1 == pid && index($2, call) == 1 && substr($2, length(call) + 1, 1) ~ /[) ]|^$/ { print NR; exit }' \
+  "$trace")
 [ -n "$closed" ] || fail "the display check's connection (fd $fd) was never closed"
 [ "$closed" -gt "$second" ] || fail "the display check's connection closed before Qt connected: $(cat "$trace")"
 echo "ok: the display check's connection stays open until Qt has connected"
