@@ -12,14 +12,19 @@
 
 namespace net {
 
+std::vector<std::uint32_t> CutInBlocks(std::uint64_t neurons, std::uint64_t parts)
+{
+    const std::uint64_t blocks = (neurons + 15) / 16;
+    std::vector<std::uint32_t> cut(parts + 1);
+    for (std::uint64_t j = 0; j <= parts; ++j)
+        cut[j] = std::uint32_t(std::min<std::uint64_t>(blocks * j / parts * 16, neurons));
+    return cut;
+}
+
 std::vector<std::uint32_t> SplitNeurons(std::uint32_t neurons, unsigned jobs)
 {
     const std::uint64_t blocks = (std::uint64_t(neurons) + 15) / 16;
-    jobs = unsigned(std::clamp<std::uint64_t>(jobs, 1, std::max<std::uint64_t>(blocks, 1)));
-    std::vector<std::uint32_t> cut(jobs + 1);
-    for (unsigned j = 0; j <= jobs; ++j)
-        cut[j] = std::uint32_t(std::min<std::uint64_t>(blocks * j / jobs * 16, neurons));
-    return cut;
+    return CutInBlocks(neurons, std::clamp<std::uint64_t>(jobs, 1, std::max<std::uint64_t>(blocks, 1)));
 }
 
 std::uint64_t LowerBoundNear(const std::uint32_t* sorted, std::uint64_t n, std::uint32_t x, std::uint64_t guess)
@@ -398,15 +403,25 @@ private:
         return std::uint64_t(double(s.GroupStart[g + 1] - s.GroupStart[g]) * at / N);
     }
 
+    // Where thread k's targets start in group g, counted from its first
+    // synapse (thread Jobs: the group's end).
+    std::uint64_t StartOf(unsigned k, std::uint64_t g) const
+    {
+        if (k == 0)
+            return 0;
+        const TSynapses& s = Net.Synapses;
+        const std::uint64_t b = s.GroupStart[g], size = s.GroupStart[g + 1] - b;
+        if (k == Jobs)
+            return size;
+        if (!Starts.empty())
+            return Starts[g * (Jobs - 1) + k - 1];
+        return LowerBoundNear(s.Target.data() + b, size, Cut[k], Guess(s, g, Cut[k]));
+    }
+
     void Deliver(unsigned job, std::uint64_t t, TScratch& scratch)
     {
         const TSynapses& s = Net.Synapses;
         const std::uint32_t lo = Cut[job], hi = Cut[job + 1];
-        // Where this thread's targets start and end in group g, from its start.
-        const auto from = [&](std::uint64_t g) -> std::uint64_t { return job ? Starts[g * (Jobs - 1) + job - 1] : 0; };
-        const auto to = [&](std::uint64_t g) -> std::uint64_t {
-            return job + 1 < Jobs ? Starts[g * (Jobs - 1) + job] : s.GroupStart[g + 1] - s.GroupStart[g];
-        };
         // A spike at step tf arrives at step tf + delay - 1: the oldest first,
         // so each input sums in the order the spikes were made.
         std::vector<TArrival>& arrivals = scratch.Arrivals;
@@ -432,12 +447,11 @@ private:
                     __builtin_prefetch(Starts.data() + arrivals[n + 12].Group * (Jobs - 1));
             }
             if (n + 6 < count) {
-                // The first line of this thread's targets and weights.
-                const std::uint64_t ahead = s.GroupStart[arrivals[n + 6].Group];
-                const std::uint64_t mine = ahead
-                                           + (!lo               ? 0
-                                              : !Starts.empty() ? from(arrivals[n + 6].Group)
-                                                                : Guess(s, arrivals[n + 6].Group, lo));
+                // The first line of this thread's targets and weights (without
+                // the thread starts, where uniform targets would begin).
+                const std::uint64_t ahead = arrivals[n + 6].Group;
+                const std::uint64_t mine =
+                    s.GroupStart[ahead] + (Starts.empty() && job ? Guess(s, ahead, lo) : StartOf(job, ahead));
                 __builtin_prefetch(s.Target.data() + mine);
                 if (Plastic) {
                     __builtin_prefetch(Weight.data() + mine);
@@ -467,17 +481,9 @@ private:
                     rows.push_back(s.Weight.data() + b);
                     continue;
                 }
-            } else if (!Starts.empty()) {
-                e = b + to(g);
-                b += from(g);
-                if (b == e)
-                    continue;
             } else if (Jobs > 1) {
-                // This thread's targets, found near where uniform ones would be.
-                const std::uint32_t* target = s.Target.data() + b;
-                const std::uint64_t size = e - b;
-                e = b + (hi == N ? size : LowerBoundNear(target, size, hi, Guess(s, g, hi)));
-                b += lo == 0 ? 0 : LowerBoundNear(target, size, lo, Guess(s, g, lo));
+                e = b + StartOf(job + 1, g);
+                b += StartOf(job, g);
                 if (b == e)
                     continue;
             }

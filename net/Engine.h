@@ -91,8 +91,12 @@ public:
 // stops every part a step later.
 std::uint64_t Simulate(const TNetwork& network, const TRunSettings& settings, TStepSink& sink);
 
-// The thread ranges: Jobs contiguous slices, cut at multiples of 16 neurons
-// so that no group of four neurons' noise is shared.
+// `parts` contiguous ranges of neurons (parts + 1 bounds), cut at multiples
+// of 16 so that no group of four neurons' noise is shared; some are empty
+// where there are more parts than blocks of 16.
+std::vector<std::uint32_t> CutInBlocks(std::uint64_t neurons, std::uint64_t parts);
+
+// The thread ranges: Jobs of those, none empty.
 std::vector<std::uint32_t> SplitNeurons(std::uint32_t neurons, unsigned jobs);
 
 // std::lower_bound of x in sorted[0, n), searched outwards from `guess`:

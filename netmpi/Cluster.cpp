@@ -39,15 +39,6 @@ unsigned ThreadsPerProcess(int jobs, int onThisMachine)
     return jobs > 0 ? unsigned(jobs) : std::max(1u, cores / unsigned(onThisMachine));
 }
 
-std::vector<std::uint32_t> CutParts(std::uint64_t neurons, int size)
-{
-    const std::uint64_t blocks = (neurons + 15) / 16;
-    std::vector<std::uint32_t> cut(std::size_t(size) + 1);
-    for (int r = 0; r <= size; ++r)
-        cut[std::size_t(r)] = std::uint32_t(std::min<std::uint64_t>(blocks * std::uint64_t(r) / std::uint64_t(size) * 16, neurons));
-    return cut;
-}
-
 #ifndef ZANDOR_MPI
 std::unique_ptr<TCluster> StartMpi(int&, char**&) { return nullptr; }
 void StopMpi() {}

@@ -56,7 +56,3 @@ void StopMpi();
 // Threads for each process: jobs where given (above 0), else the machine's
 // cores shared among its processes.
 unsigned ThreadsPerProcess(int jobs, int onThisMachine);
-
-// The parts: size contiguous ranges cut at multiples of 16 neurons (the
-// noise's blocks), some empty when there are more processes than blocks.
-std::vector<std::uint32_t> CutParts(std::uint64_t neurons, int size);

@@ -325,7 +325,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             // Spread over processes, each keeps only the edges into its own
             // cells (a dry run counts them all).
             if (processes > 1 && !o.DryRun) {
-                const std::vector<std::uint32_t> parts = CutParts(cells.Size(), processes);
+                const std::vector<std::uint32_t> parts = net::CutInBlocks(cells.Size(), std::uint64_t(processes));
                 const std::uint32_t lo = parts[std::size_t(rank)], hi = parts[std::size_t(rank) + 1];
                 e = ReadEdges(o.Edges, edges, cells.Size(), lo, hi - lo);
             } else {
@@ -342,7 +342,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     if (const int status = failed(why, 2); status >= 0)
         return status;
-    const std::vector<std::uint32_t> cut = CutParts(neurons, processes);
+    const std::vector<std::uint32_t> cut = net::CutInBlocks(neurons, std::uint64_t(processes));
     const net::TPart part{cut[std::size_t(rank)], std::uint64_t(cut[std::size_t(rank) + 1] - cut[std::size_t(rank)])};
 
     if (o.DryRun) {

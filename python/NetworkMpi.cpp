@@ -137,7 +137,7 @@ net::TPart TProcesses::Part(std::uint64_t neurons)
 {
     if (!Mpi)
         return net::TPart::Whole();
-    Cut = CutParts(neurons, Mpi->Size());
+    Cut = net::CutInBlocks(neurons, std::uint64_t(Mpi->Size()));
     const auto r = std::size_t(Mpi->Rank());
     return {Cut[r], std::uint64_t(Cut[r + 1] - Cut[r])};
 }
