@@ -1,7 +1,11 @@
 #include "request/Checks.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include "request/Text.h"
 
@@ -14,17 +18,33 @@ constexpr float CurrentTo = 10000.0f;
 
 } // namespace
 
+bool Hexadecimal(std::string_view text)
+{
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+    return text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
 std::string ParseNumber(std::string_view text, double& value)
 {
-    if (text.empty())
+    if (Hexadecimal(text))
+        return "not a decimal number";
+    // from_chars takes no '+', strtod and every spreadsheet do.
+    if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-')
+        text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
         return "not a number";
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc() && ptr != text.data() + text.size())
-        return "not a number";
-    if (ec == std::errc::result_out_of_range)
-        return "out of range";
-    if (ec != std::errc())
-        return "not a number";
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars refuses both ends; a value below the least subnormal
+        // is 0 to strtod, and to anyone reading a table of small weights.
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const double x = c != locale_t(0) ? strtod_l(std::string(text).c_str(), nullptr, c) : HUGE_VAL;
+        if (!(std::fabs(x) < 1))
+            return "out of range";
+        value = x;
+    }
     return CheckFinite(value);
 }
 

@@ -24,10 +24,12 @@ inline constexpr long MaxFiCurrents = 1000000;
 // anyone waiting for it.
 inline constexpr double MaxRunCycles = 1e11;
 
-// A whole number as text, all of it.
+// A whole number as text, all of it, in decimal; a leading '+' is taken.
 template <typename N>
 std::errc ParseWhole(std::string_view text, N& value)
 {
+    if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9')
+        text.remove_prefix(1);
     if (text.empty())
         return std::errc::invalid_argument;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -36,8 +38,12 @@ std::errc ParseWhole(std::string_view text, N& value)
     return ec;
 }
 
-// Why a number given as text is not a finite decimal number, or empty.
+// Why a number given as text is not a finite decimal number, or empty. A
+// leading '+' is taken; a value too small for a double reads as strtod
+// reads it, 0 or the nearest subnormal.
 std::string ParseNumber(std::string_view text, double& value);
+// 0x..., which the readers refuse: only decimal numbers are read.
+bool Hexadecimal(std::string_view text);
 
 // A finite number: "not a finite number" otherwise.
 std::string CheckFinite(double value);

@@ -1,9 +1,57 @@
 #include "request/Network.h"
 
+#include <filesystem>
+#include <string_view>
+
 #include "net/Rhythm.h"
 #include "net/Spnet.h"
 
 namespace zandor {
+
+namespace {
+
+// A name as the file it stands for, worked out from the text and the
+// working folder alone: every process of a run comes to the same verdict
+// without asking its own disk.
+std::filesystem::path FileOf(const std::string& name)
+{
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(name, ec);
+    return (ec ? std::filesystem::path(name) : whole).lexically_normal();
+}
+
+// An output under the name of another output, or of a file the run reads.
+TError SameFile(const TNetRequest& n)
+{
+    const struct {
+        std::string_view Field;
+        const std::string& Name;
+        bool Output;
+    } files[] = {{"cells", n.Cells, false},         {"edges", n.Edges, false},
+                 {"resume", n.Resume, false},       {"out", n.Out, true},
+                 {"raster", n.Raster, true},        {"weights", n.Weights, true},
+                 {"checkpoint", n.Checkpoint, true}};
+    for (const auto& later : files) {
+        if (!later.Output || later.Name.empty())
+            continue;
+        for (const auto& earlier : files) {
+            if (&earlier == &later)
+                break;
+            // Going on from the checkpoint the run keeps writing is what both are for.
+            if (earlier.Name.empty() || (earlier.Field == "resume" && later.Field == "checkpoint")
+                || FileOf(earlier.Name) != FileOf(later.Name))
+                continue;
+            std::string other = "{";
+            other.append(earlier.Field).append("}");
+            return FieldError(later.Field, later.Name,
+                              earlier.Output ? "the same file as " + other + "; give each output its own name"
+                                             : "the same file as " + other + ", which the run reads");
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 TError CheckNetwork(const TNetRequest& n)
 {
@@ -32,9 +80,16 @@ TError CheckNetwork(const TNetRequest& n)
         return RuleError("{checkpoint-every} needs {checkpoint} FILE");
     if (n.RasterFrom && n.Raster.empty())
         return RuleError("{raster-from} needs {raster}");
+    // A default is named as one, never as if the user had typed it.
+    const std::string duration = std::to_string(n.Duration);
     if (!n.Raster.empty() && n.RasterFrom >= n.Duration)
-        return RuleError("{raster-from=" + std::to_string(n.RasterFrom)
-                         + "}: not before the end ({duration=" + std::to_string(n.Duration) + "})");
+        return RuleError(
+            "{raster-from=" + std::to_string(n.RasterFrom) + "}: not before the end ("
+            + (g.Duration ? "{duration=" + duration + "}" : "the default {duration} of " + duration + " ms") + ")");
+    if (!files && n.Model == "random" && n.InDegree > n.Neurons - 1 && !g.InDegree)
+        return RuleError("{neurons=" + neurons + "}: the default {in-degree=" + std::to_string(n.InDegree)
+                         + "} needs at least " + std::to_string(n.InDegree + 1)
+                         + " neurons; give a smaller {in-degree}");
     if (!files && n.Model == "random" && n.InDegree > n.Neurons - 1)
         return FieldError("in-degree", std::to_string(n.InDegree),
                           "above {neurons} - 1 (" + std::to_string(n.Neurons - 1) + ")");
@@ -50,7 +105,7 @@ TError CheckNetwork(const TNetRequest& n)
         return RuleError("{raster} draws up to " + std::to_string(net::RasterMaxSteps)
                          + " ms; from {raster-from} to {duration} is " + std::to_string(n.Duration - n.RasterFrom)
                          + " (see {raster-from})");
-    return {};
+    return SameFile(n);
 }
 
 } // namespace zandor

@@ -37,7 +37,7 @@ struct TNetRequest {
 
     // What was given, for the rules between fields.
     struct {
-        bool Model = false, Neurons = false, InDegree = false, MaxDelay = false;
+        bool Model = false, Neurons = false, InDegree = false, MaxDelay = false, Duration = false;
         std::string Learning; // the first field given that only learning synapses take
     } Given;
 

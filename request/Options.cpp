@@ -341,7 +341,7 @@ const TOption Table[] = {
     {"duration", TKind::Whole, "MS", "ms", 1, double(net::MaxDuration), "1000", Network, false, false, "duration",
      "simulated time in whole ms (steps of 1 ms) (1 to\n"
      "100000000000; default 1000)",
-     [](TRequest& r, const TValue& v) { r.Net.Duration = v.Unsigned; return TError{}; }},
+     [](TRequest& r, const TValue& v) { r.Net.Duration = v.Unsigned; r.Net.Given.Duration = true; return TError{}; }},
     {"jobs", TKind::Whole, "N", "", 1, 1024, "", Network, false, false, "jobs",
      "threads per process (by default the cores shared among the\n"
      "processes on the machine); the same spikes for any N (1 to\n"
@@ -356,8 +356,13 @@ const TOption Table[] = {
      "delay_ms (needs --cells) (CSV)",
      [](TRequest& r, const TValue& v) { return File(r.Net.Edges, v); }},
     {"out", TKind::File, "FILE.h5", "", 0, 0, "", Network, false, false, "",
-     "write HDF5 to FILE.h5 instead of CSV to standard output",
-     [](TRequest& r, const TValue& v) { return File(r.Net.Out, v); }},
+     "write HDF5 to FILE.h5 instead of CSV to standard output\n"
+     "(.h5, .hdf5 or .hdf)",
+     [](TRequest& r, const TValue& v) {
+         if (TError e = File(r.Net.Out, v))
+             return e;
+         return Why(HdfFileWhy(v.Text));
+     }},
     {"raster", TKind::File, "FILE", "", 0, 0, "", Network, false, false, "",
      "also draw the raster, the rate per ms and its spectrum\n"
      "with the alpha and gamma bands (.png, .svg or .pdf; up to\n"
@@ -391,12 +396,13 @@ const TOption Table[] = {
      "ms between weight updates (1 to 100000000; default 1000)",
      [](TRequest& r, const TValue& v) { Learning(r, v).Rule.Every = v.Unsigned; return TError{}; }},
     {"weight-max", TKind::Number, "X", "", 0, 1000000, "10", Network, false, false, "",
-     "plastic weights stay between 0 and X (0 to 1000000;\n"
-     "default 10)",
+     "plastic weights stay between 0 and X (above 0, at most\n"
+     "1000000; default 10)",
      [](TRequest& r, const TValue& v) {
-         if (TError e = Rule<&net::TPlasticity::MaxWeight>(r, v))
-             return e;
-         return v.Number > 0 ? TError{} : Why("not above 0");
+         Learning(r, v).Rule.MaxWeight = v.Number;
+         if (!(v.Number > 0))
+             return Why("not above 0");
+         return v.Number <= v.Row->Hi ? TError{} : Why("above " + Printf("%.15g", v.Row->Hi));
      }},
     {"snapshot-every", TKind::Whole, "S", "s", 1, 100000000, "", Network, false, false, "snapshot_every",
      "store the plastic weights every S simulated seconds (needs\n"

@@ -1,5 +1,7 @@
 #include "request/Request.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 
 #include "request/Checks.h"
@@ -13,9 +15,14 @@ constexpr float SliderFrom = 1e-6f;
 constexpr float SliderTo = 70.0f;
 constexpr long long MaxHeatPoints = 1000000;
 
+// An extension in either case: r.PNG is a picture as much as r.png.
 bool EndsWith(std::string_view text, std::string_view end)
 {
-    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
+    if (text.size() <= end.size())
+        return false;
+    const std::string_view tail = text.substr(text.size() - end.size());
+    return std::equal(tail.begin(), tail.end(), end.begin(),
+                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
 }
 
 // FROM:TO:STEP; form when it is not three numbers at all, else the reason
@@ -50,7 +57,7 @@ std::string Read(const TOption& o, std::string_view text, TValue& v)
         const bool negative = !text.empty() && text[0] == '-';
         const std::errc ec = negative ? ParseWhole(text, v.Whole) : ParseWhole(text, v.Unsigned);
         if (ec != std::errc() && ec != std::errc::result_out_of_range)
-            return "not a whole number";
+            return Hexadecimal(text) ? "not a decimal number" : "not a whole number";
         if (!negative)
             v.Whole = v.Unsigned > std::uint64_t(LLONG_MAX) ? LLONG_MAX : (long long)v.Unsigned;
         const long long lo = (long long)o.Lo;
@@ -281,6 +288,13 @@ std::string PictureFileWhy(std::string_view file, bool pngOnly)
     if (EndsWith(file, ".png") || (!pngOnly && (EndsWith(file, ".svg") || EndsWith(file, ".pdf"))))
         return {};
     return pngOnly ? "the strip chart is written as .png only" : "the file name must end in .png, .svg or .pdf";
+}
+
+std::string HdfFileWhy(std::string_view file)
+{
+    if (EndsWith(file, ".h5") || EndsWith(file, ".hdf5") || EndsWith(file, ".hdf"))
+        return {};
+    return "the file name must end in .h5, .hdf5 or .hdf (the file is HDF5)";
 }
 
 std::string Spell(std::string_view reason, const TSpelling& spelling)

@@ -68,7 +68,11 @@ TError SetField(TRequest& request, std::string_view name, std::string_view text)
 // Every field given: the rules between them, and the job.
 TError Finish(TRequest& request);
 
-// A picture's file: .png, .svg or .pdf (pngOnly: the strip chart's .png).
+// A picture's file: .png, .svg or .pdf in either case (pngOnly: the strip
+// chart's .png).
 std::string PictureFileWhy(std::string_view file, bool pngOnly);
+// An HDF5 file's: .h5, .hdf5 or .hdf in either case; writing HDF5 under
+// another name (x.csv) would surprise whoever opens it.
+std::string HdfFileWhy(std::string_view file);
 
 } // namespace zandor

@@ -32,10 +32,10 @@ std::string CannotWrite(const std::string& option, const std::string& file, cons
     return std::string(Program) + ": " + option + ": cannot write '" + file + "': " + why.toStdString();
 }
 
+// The extension in either case, as the tools accept it: r.SVG is an SVG.
 bool EndsWith(const std::string& s, const char* end)
 {
-    const std::string e(end);
-    return s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+    return QString::fromLocal8Bit(s.c_str()).endsWith(QLatin1String(end), Qt::CaseInsensitive);
 }
 
 // The picture is encoded in memory and written in one go: the SVG and PDF

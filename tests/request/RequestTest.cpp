@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
 #include <set>
 #include <span>
 #include <string>
 
+#include "request/Checks.h"
 #include "request/Request.h"
 
 namespace {
@@ -136,6 +141,18 @@ TEST(Request, NetworkRefusalsNameTheFieldAndTheValueAsGiven)
         {{{"stdp-keep", "0.5"}, {"weights", "w.png"}}, "", "", "{stdp-keep} is for learning synapses"},
         {{{"model", "spnet"}, {"snapshot-every", "1"}}, "", "", "{snapshot-every} needs {out}"},
         {{{"record", "v"}, {"of", "1000"}, {"out", "x.h5"}}, "", "", "{of}: neuron 1000 is not below {neurons}"},
+        // A default is named as one: the user gave no --in-degree 100.
+        {{{"model", "random"}, {"neurons", "50"}},
+         "",
+         "",
+         "{neurons=50}: the default {in-degree=100} needs at least 101 neurons; give a smaller {in-degree}"},
+        {{{"raster", "r.png"}, {"raster-from", "1000"}}, "", "", "(the default {duration} of 1000 ms)"},
+        {{{"raster", "r.png"}, {"raster-from", "5"}, {"duration", "5"}}, "", "", "({duration=5})"},
+        {{{"weight-max", "1000001"}}, "weight-max", "1000001", "above 1000000"},
+        {{{"out", "x.txt"}}, "out", "x.txt", "must end in .h5, .hdf5 or .hdf"},
+        {{{"out", "x.h5.csv"}}, "out", "x.h5.csv", "must end in .h5, .hdf5 or .hdf"},
+        {{{"out", "x.HDF5"}, {"raster", "r.PNG"}}, "", "", ""}, // extensions in either case
+        {{{"stdp", ""}, {"weights", "w.Svg"}}, "", "", ""},
     };
     ExpectRefusals(cases, NetworkRequest());
     TRequest r = NetworkRequest();
@@ -144,6 +161,114 @@ TEST(Request, NetworkRefusalsNameTheFieldAndTheValueAsGiven)
     EXPECT_EQ(r.Net.Seed, UINT64_MAX);
     EXPECT_TRUE(r.Net.Plastic());
     EXPECT_EQ(r.Net.Rule.Every, 500u);
+}
+
+// Two of a run's files under one name: an output written over another, or
+// over what the run reads, is refused before anything is built, however the
+// name is written. Resuming from the checkpoint the run keeps is not.
+TEST(Request, OneFileIsNotTwoOfARunsFiles)
+{
+    const std::string here = std::filesystem::current_path().string();
+    const TRefusal cases[] = {
+        {{{"out", "same.h5"}, {"checkpoint", "same.h5"}}, "checkpoint", "same.h5", "the same file as {out}"},
+        {{{"out", "same.h5"}, {"checkpoint", "./same.h5"}}, "checkpoint", "./same.h5", "the same file as {out}"},
+        {{{"stdp", ""}, {"raster", "p.png"}, {"weights", "d/../p.png"}},
+         "weights",
+         "d/../p.png",
+         "the same file as {raster}; give each output its own name"},
+        {{{"out", "r.h5"}, {"resume", here + "/r.h5"}},
+         "out",
+         "r.h5",
+         "the same file as {resume}, which the run reads"},
+        {{{"cells", "c.h5"}, {"out", ".//c.h5"}}, "out", ".//c.h5", "the same file as {cells}, which the run reads"},
+        {{{"cells", "c.csv"}, {"edges", "e.ck"}, {"out", "o.h5"}, {"checkpoint", "e.ck"}},
+         "checkpoint",
+         "e.ck",
+         "the same file as {edges}, which the run reads"},
+        {{{"out", "o.h5"}, {"checkpoint", "c.ck"}, {"resume", "./c.ck"}}, "", "", ""},
+        {{{"out", "o.h5"}, {"checkpoint", "o.h5.ck"}, {"raster", "o.h5.png"}}, "", "", ""},
+    };
+    ExpectRefusals(cases, NetworkRequest());
+}
+
+// A number reads the same wherever it is given (an option, a column of
+// zandor-net's tables): decimal, optionally signed, and a value too small
+// for a double is what strtod makes of it.
+TEST(Request, NumbersAreReadAsStrtodReadsDecimals)
+{
+    const struct {
+        const char* text;
+        double value; // when read
+        const char* reason;
+    } cases[] = {
+        {"0.02", 0.02, ""},
+        {"+0.02", 0.02, ""},
+        {"-2.5e3", -2500, ""},
+        {"+.5", 0.5, ""},
+        {"1e-400", 0, ""},
+        {"-1e-400", -0.0, ""},
+        {"4e-320", 4e-320, ""}, // subnormal, kept
+        {"1e400", 0, "out of range"},
+        {"-1e400", 0, "out of range"},
+        {"0x8", 0, "not a decimal number"},
+        {"-0X1p3", 0, "not a decimal number"},
+        {"+-1", 0, "not a number"},
+        {"++1", 0, "not a number"},
+        {"+", 0, "not a number"},
+        {"", 0, "not a number"},
+        {" 1", 0, "not a number"},
+        {"1,5", 0, "not a number"},
+        {"inf", 0, "not a finite number"},
+        {"+nan", 0, "not a finite number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 7;
+        EXPECT_EQ(ParseNumber(c.text, value), c.reason);
+        if (*c.reason == 0) {
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+        }
+    }
+    // Whole numbers take the same sign and refuse hexadecimal alike.
+    TRequest r = NetworkRequest();
+    EXPECT_FALSE(SetField(r, "seed", "+5"));
+    EXPECT_EQ(r.Net.Seed, 5u);
+    EXPECT_EQ(SetField(r, "seed", "0x8").Reason, "not a decimal number");
+    EXPECT_EQ(SetField(r, "seed", "+-5").Reason, "not a whole number");
+}
+
+// What --help says of a network option's range is what its check takes:
+// both ends of "LO to HI" and "at most HI", and not LO of "above LO".
+TEST(OptionTable, TheHelpsRangesAreTheChecks)
+{
+    const std::regex range(R"(\((-?[0-9.]+) to (-?[0-9.]+)[;)])"), above(R"(above (-?[0-9.]+))"),
+        atMost(R"(at most\s+(-?[0-9.]+))");
+    int checked = 0;
+    for (const TOption& o : Options()) {
+        if ((o.Jobs & NetworkJobs) == 0 || (o.Kind != TKind::Number && o.Kind != TKind::Whole))
+            continue;
+        SCOPED_TRACE(std::string(o.Name));
+        std::string help(o.Help);
+        std::replace(help.begin(), help.end(), '\n', ' ');
+        std::smatch m;
+        auto takes = [&](const std::string& text) {
+            TRequest r = NetworkRequest();
+            return !SetField(r, o, text);
+        };
+        if (std::regex_search(help, m, range)) {
+            EXPECT_TRUE(takes(m[1])) << m[1];
+            EXPECT_TRUE(takes(m[2])) << m[2];
+            ++checked;
+        }
+        if (std::regex_search(help, m, above)) {
+            EXPECT_FALSE(takes(m[1])) << m[1];
+        }
+        if (std::regex_search(help, m, atMost)) {
+            EXPECT_TRUE(takes(m[1])) << m[1];
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // The job follows from the fields, whatever their order.
