@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 std::vector<std::string> SiblingPaths(const std::string& self, const std::string& libexecdir, const std::string& name)
 {
@@ -31,4 +32,12 @@ int ExecSibling(const std::string& libexecdir, const std::string& name, std::vec
             reason = errno;
     }
     return reason;
+}
+
+std::string SiblingFailure(const std::string& name, int reason)
+{
+    if (reason == ENOENT)
+        return "pictures are drawn by " + name
+               + ", which comes with the window in the zandor package (not installed here)";
+    return "cannot start " + name + " to draw: " + std::strerror(reason);
 }

@@ -13,3 +13,7 @@ std::vector<std::string> SiblingPaths(const std::string& self, const std::string
 // Replaces this process by the helper `name` with argv (argv[0] included),
 // standard output flushed first. Returns only on failure: why, as errno.
 int ExecSibling(const std::string& libexecdir, const std::string& name, std::vector<std::string> argv);
+
+// Why the helper `name` did not start, after "<tool>: ". One that is not
+// there is not installed: the helpers come with the window's package.
+std::string SiblingFailure(const std::string& name, int reason);

@@ -33,9 +33,10 @@ void OnSignal(int)
         unlink(PartialPath);
 }
 
-std::string NetHelp()
+// program: zandor-net, or zandor-net-plot asked by hand.
+std::string NetHelp(const std::string& program)
 {
-    return "Usage: zandor-net [OPTION]...\n"
+    return "Usage: " + program + " [OPTION]...\n"
            "Simulates a network of Izhikevich's simple model in steps of 1 ms and writes\n"
            "its spikes as CSV (t_ms,neuron, sorted by time then neuron) to standard output.\n\n"
            + zandor::OptionHelp(zandor::NetworkJobs)
@@ -260,7 +261,8 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const TNetRequest& o = request.Net;
     if (request.Job != zandor::TJob::Network) {
         const std::string text =
-            request.Job == zandor::TJob::Help ? NetHelp() : "zandor-net (Zandor) " ZANDOR_VERSION "\n";
+            request.Job == zandor::TJob::Help ? NetHelp(raster.Draw ? "zandor-net-plot" : "zandor-net")
+                                              : "zandor-net (Zandor) " ZANDOR_VERSION "\n";
         const int status = speaker && (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) ? 1 : 0;
         return cluster->Broadcast(status);
     }

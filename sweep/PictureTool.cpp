@@ -1,6 +1,5 @@
 #include "sweep/PictureTool.h"
 
-#include <cstring>
 #include <ostream>
 
 #include "base/Sibling.h"
@@ -10,7 +9,7 @@ namespace zandor {
 int ExecPictureTool(const std::vector<std::string>& args, std::ostream& err)
 {
     const int reason = ExecSibling(ZANDOR_LIBEXECDIR, "zandor-sweep-plot", args);
-    err << "zandor-sweep: cannot start zandor-sweep-plot to draw: " << std::strerror(reason) << '\n';
+    err << "zandor-sweep: " << SiblingFailure("zandor-sweep-plot", reason) << '\n';
     return 1;
 }
 

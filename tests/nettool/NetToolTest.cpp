@@ -68,6 +68,77 @@ TEST_F(NetTool, ChainFromFilesAsCsv)
     EXPECT_EQ(r.Err, "");
 }
 
+// A line with no end is refused by its length, not read whole into memory,
+// whichever table it is in and wherever it starts.
+TEST_F(NetTool, RefusesALineWithoutEnd)
+{
+    const std::string endless(std::size_t(3) << 20, '1');
+    const std::string cells = File("cells.csv", "a,b,c,d\n0.02,0.2,-65,8\n0.02,0.2,-65,8\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{"--cells", "/dev/zero"}, "zandor-net: /dev/zero:1: a line longer than 1048576 bytes"},
+        {{"--cells", cells, "--edges", "/dev/zero"}, "zandor-net: /dev/zero:1: a line longer than 1048576 bytes"},
+        {{"--cells", File("long.csv", "a,b,c,d\n\n" + endless)}, "long.csv:3: a line longer than 1048576 bytes"},
+        {{"--cells", cells, "--edges", File("e.csv", "pre,post,weight\n0,1,1\n" + endless + "\n")},
+         "e.csv:3: a line longer than 1048576 bytes"},
+    };
+    ForEachRow(rows, [&](const auto& row) {
+        const TResult r = Tool(row.args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Err.find(row.says), std::string::npos) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    });
+}
+
+// What spreadsheets and other tools write: the same network as the plain
+// files, the same spikes.
+TEST_F(NetTool, TablesAsSpreadsheetsWriteThem)
+{
+    const std::string plainCells =
+        "a,b,c,d,v0,u0\n0.02,0.2,-65,8,30,-13\n0.02,0.2,-65,8,-65,-13\n0.02,0.2,-65,8,-65,-13\n";
+    const std::string plainEdges = "pre,post,weight,delay_ms\n0,1,1000,3\n1,2,1000,2\n";
+    const struct {
+        const char* name;
+        std::string cells, edges;
+    } rows[] = {
+        {"byte order marks", "\xEF\xBB\xBF" + plainCells, "\xEF\xBB\xBF" + plainEdges},
+        {"\\r\\n line ends and a blank last line",
+         "a,b,c,d,v0,u0\r\n0.02,0.2,-65,8,30,-13\r\n0.02,0.2,-65,8,-65,-13\r\n0.02,0.2,-65,8,-65,-13\r\n\r\n",
+         "pre,post,weight,delay_ms\r\n0,1,1000,3\r\n1,2,1000,2\r\n\r\n"},
+        {"blank lines anywhere",
+         "\na,b,c,d,v0,u0\n\n0.02,0.2,-65,8,30,-13\n   \n0.02,0.2,-65,8,-65,-13\n0.02,0.2,-65,8,-65,-13\n\n\n",
+         "pre,post,weight,delay_ms\n\t\n0,1,1000,3\n\n1,2,1000,2"},
+        {"signs and a weight too small for a double",
+         "a,b,c,d,v0,u0\n+0.02,+0.2,-65,+8,+30,-13\n0.02,0.2,-65,8,-65,-13\n0.02,0.2,-65,8,-65,-13\n",
+         "pre,post,weight,delay_ms\n+0,+1,+1000,+3\n1,2,1000,2\n0,2,1e-400,1\n"},
+    };
+    const TResult plain =
+        Tool({"--cells", File("c.csv", plainCells), "--edges", File("e.csv", plainEdges), "--duration", "20"});
+    ASSERT_EQ(plain.Out, "t_ms,neuron\n0,0\n3,1\n5,2\n") << plain.Err;
+    ForEachRow(rows, [&](const auto& row) {
+        const TResult r =
+            Tool({"--cells", File("c.csv", row.cells), "--edges", File("e.csv", row.edges), "--duration", "20"});
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(r.Out, plain.Out);
+    });
+}
+
+// zandor-net-plot, run by hand, names itself; zandor-net names itself.
+TEST(NetToolDocs, TheHelpNamesTheProgramThatPrintsIt)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    TRasterDrawer drawer;
+    drawer.Draw = [](const std::string&, const std::string&, const net::TRasterCollector&) { return std::string(); };
+    EXPECT_EQ(RunNetTool({"--help"}, out, err, drawer), 0);
+    EXPECT_EQ(ReadAll(out).rfind("Usage: zandor-net-plot [OPTION]...\n", 0), 0u);
+    EXPECT_EQ(ReadAll(err), "");
+    EXPECT_EQ(Tool({"--help"}).Out.rfind("Usage: zandor-net [OPTION]...\n", 0), 0u);
+}
+
 TEST_F(NetTool, SameBytesForAnyJobsAndTheSameSeed)
 {
     const std::vector<std::string> base = {"--model", "random",      "--neurons", "1500",       "--in-degree",
@@ -101,7 +172,11 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
         {"rule without learning", {"--stdp-decay", "0.9"}, "", "", "add --stdp"},
         {"trace decay above 1", {"--stdp", "--stdp-decay", "1.5"}, "", "", "--stdp-decay '1.5': outside 0 to 1"},
         {"no weights to keep", {"--model", "spnet", "--weight-max", "0"}, "", "", "--weight-max '0': not above 0"},
-        {"snapshots without a file", {"--model", "spnet", "--snapshot-every", "1"}, "", "", "--snapshot-every needs --out"},
+        {"snapshots without a file",
+         {"--model", "spnet", "--snapshot-every", "1"},
+         "",
+         "",
+         "--snapshot-every needs --out"},
         {"snapshots between updates",
          {"--model", "spnet", "--snapshot-every", "1", "--stdp-every", "300", "--out", "x.h5"},
          "",
@@ -110,7 +185,11 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
         {"checkpoint without a file", {"--checkpoint", "c"}, "", "", "--checkpoint and --resume need --out"},
         {"checkpoint-every alone", {"--out", "x.h5", "--checkpoint-every", "5"}, "", "", "needs --checkpoint FILE"},
         {"raster after the end", {"--raster", "r.png", "--raster-from", "1000"}, "", "", "not before the end"},
-        {"plastic neither 0 nor 1", {"--stdp"}, cell, "pre,post,weight,plastic\n0,1,1,2\n", "edges.csv:2: plastic: not 0 or 1"},
+        {"plastic neither 0 nor 1",
+         {"--stdp"},
+         cell,
+         "pre,post,weight,plastic\n0,1,1,2\n",
+         "edges.csv:2: plastic: not 0 or 1"},
         {"zero neurons", {"--neurons", "0"}, "", "", "--neurons '0': outside 1 to 4294967295"},
         {"in-degree too big",
          {"--model", "random", "--neurons", "10", "--in-degree", "10"},
@@ -124,7 +203,8 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
         {"of past the network", {"--record", "v", "--of", "1000", "--out", "x.h5"}, "", "", "neuron 1000"},
         // Refused before a run that would take minutes.
         {"picture of an unknown kind",
-         {"--model", "random", "--neurons", "100000", "--in-degree", "1000", "--duration", "100000", "--raster", "r.jpg"},
+         {"--model", "random", "--neurons", "100000", "--in-degree", "1000", "--duration", "100000", "--raster",
+          "r.jpg"},
          "",
          "",
          "--raster 'r.jpg': the file name must end in .png, .svg or .pdf"},
@@ -146,12 +226,54 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
         {"fractional delay", {}, cell, "pre,post,weight,delay_ms\n0,1,1,1.5\n", "delay_ms: not a whole number"},
         {"a field too many", {}, cell, "pre,post,weight\n0,1,1,7\n", "edges.csv:2: 4 fields, the header has 3"},
         {"a field too few", {}, "a,b,c,d\n0.02,0.2,-65\n", "", "cells.csv:2: 3 fields, the header has 4"},
-        {"NaN weight", {}, cell, "pre,post,weight\n0,1,nan\n", "edges.csv:2: weight 'nan': not finite"},
-        {"infinite cell", {}, "a,b,c,d\n0.02,inf,-65,8\n", "", "cells.csv:2: b 'inf': not finite"},
+        {"NaN weight", {}, cell, "pre,post,weight\n0,1,nan\n", "edges.csv:2: weight 'nan': not a finite number"},
+        {"infinite cell", {}, "a,b,c,d\n0.02,inf,-65,8\n", "", "cells.csv:2: b 'inf': not a finite number"},
         {"not a number", {}, "a,b,c,d\n0.02,x,-65,8\n", "", "cells.csv:2: b 'x': not a number"},
         {"missing column", {}, "a,b,c\n0.02,0.2,-65\n", "", "cells.csv:1: no column 'd'"},
         {"unknown column", {}, "a,b,c,d,e\n1,1,1,1,1\n", "", "cells.csv:1: unknown column 'e'"},
-        {"no such file", {"--cells", "/nonexistent/cells.csv"}, "", "", "/nonexistent/cells.csv: cannot open"},
+        {"no such file",
+         {"--cells", "/nonexistent/cells.csv"},
+         "",
+         "",
+         "/nonexistent/cells.csv: cannot open: No such file or directory"},
+        {"a folder", {"--cells", "/"}, "", "", "/: a folder, not a file"},
+        // Past blank lines, a message names the file's own line.
+        {"blank lines before a bad edge",
+         {},
+         "a,b,c,d\n\n0.02,0.2,-65,8\r\n \t\n0.02,0.2,-65,8\n",
+         "\npre,post,weight\n\n0,1,1\n\n1,5,1\n\n",
+         "edges.csv:6: post: no such neuron"},
+        {"blank line before a bad cell", {}, "a,b,c,d\n\n0.02,-1,-65,8,9\n", "", "cells.csv:3: 5 fields"},
+        {"a header after blank lines", {}, "\n\na,b,c,e\n", "", "cells.csv:3: unknown column 'e'"},
+        {"only blank lines", {}, "\r\n\n  \n", "", "cells.csv: empty, no header"},
+        // Whole numbers too large for any network: refused by their range.
+        {"a pre of 1e20", {}, cell, "pre,post,weight\n1e20,1,1\n", "edges.csv:2: pre: no such neuron"},
+        {"a post of -1e20", {}, cell, "pre,post,weight\n0,-1e20,1\n", "edges.csv:2: post: no such neuron"},
+        {"a delay of 1e300",
+         {},
+         cell,
+         "pre,post,weight,delay_ms\n0,1,1,1e300\n",
+         "edges.csv:2: delay_ms: outside 1 to 10000"},
+        {"hexadecimal in a table",
+         {},
+         cell,
+         "pre,post,weight\n0x1,1,1\n",
+         "edges.csv:2: pre '0x1': not a decimal number"},
+        {"u0 past a double", {}, "a,b,c,d,v0\n0.02,1e300,-65,8,1e300\n", "", "cells.csv:2: u0: b * v0 is not finite"},
+        {"a default named as one",
+         {"--model", "random", "--neurons", "50"},
+         "",
+         "",
+         "zandor-net: --neurons 50: the default --in-degree 100 needs at least 101 neurons; give a smaller "
+         "--in-degree\n"},
+        {"hexadecimal option", {"--seed", "0x8"}, "", "", "--seed '0x8': not a decimal number"},
+        {"weight-max past its range", {"--stdp", "--weight-max", "2e6"}, "", "", "--weight-max '2e6': above 1000000"},
+        {"HDF5 under another name", {"--out", "x.txt"}, "", "", "--out 'x.txt': the file name must end in .h5"},
+        {"the spikes under the checkpoint's name",
+         {"--out", "same.h5", "--checkpoint", "./same.h5"},
+         "",
+         "",
+         "--checkpoint './same.h5': the same file as --out"},
     };
     ForEachRow(rows, [&](const TRow& row) {
         std::vector<std::string> args = row.args;
