@@ -69,9 +69,18 @@ double Number(const std::string& keyword, py::handle value)
     return v;
 }
 
+bool IsWhole(py::handle value)
+{
+    if (PyLong_CheckExact(value.ptr()))
+        return true;
+    if (!PyIndex_Check(value.ptr()) || PyBool_Check(value.ptr()))
+        return false;
+    return !py::isinstance(value, py::module_::import("numpy").attr("bool_"));
+}
+
 long long Whole(const std::string& keyword, py::handle value)
 {
-    if (!PyIndex_Check(value.ptr()))
+    if (!IsWhole(value))
         ThrowType(Subject(keyword, value), "not a whole number");
     const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
     if (!index)
@@ -143,7 +152,7 @@ TRunSettings MakeRun(const TRunArgs& a)
 
     const std::string window = Subject("window", a.Window);
     if (!py::isinstance<py::sequence>(a.Window) || py::isinstance<py::str>(a.Window) || py::len(a.Window) != 2
-        || !PyIndex_Check(a.Window[py::int_(0)].ptr()) || !PyIndex_Check(a.Window[py::int_(1)].ptr()))
+        || !IsWhole(a.Window[py::int_(0)]) || !IsWhole(a.Window[py::int_(1)]))
         ThrowType(window, "expected MIN,MAX as whole milliseconds");
     const long long lo = Whole("window", a.Window[py::int_(0)]), hi = Whole("window", a.Window[py::int_(1)]);
     Check(window, CheckWindow(lo, hi));

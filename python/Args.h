@@ -33,6 +33,9 @@ std::string Subject(const std::string& keyword, py::handle value);
 double Number(const std::string& keyword, py::handle value);
 // Any integer (int, numpy integer); not a float. Clamped to long long.
 long long Whole(const std::string& keyword, py::handle value);
+// Whether value is an integer Whole takes: not a bool, which Python counts
+// as one.
+bool IsWhole(py::handle value);
 
 // The keywords every run takes.
 struct TRunArgs {

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "request/Options.h"
@@ -22,6 +23,17 @@ py::array_t<T> Array(const std::vector<T>& values)
     py::array_t<T> a(py::ssize_t(values.size()));
     std::copy(values.begin(), values.end(), a.mutable_data());
     return a;
+}
+
+// The vector's own memory, handed to numpy: a long run's arrays are not
+// held twice.
+template <typename T>
+py::array_t<T> Array(std::vector<T>&& values)
+{
+    auto owned = std::make_unique<std::vector<T>>(std::move(values));
+    const py::capsule free(owned.get(), [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    std::vector<T>& v = *owned.release();
+    return py::array_t<T>(py::ssize_t(v.size()), v.data(), free);
 }
 
 // The columns of run(), filled cycle by cycle without the GIL.

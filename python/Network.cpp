@@ -27,6 +27,7 @@
 #include "python/Memory.h"
 #include "python/Network.h"
 #include "python/NetworkMpi.h"
+#include "python/SpikeStore.h"
 #include "request/Request.h"
 
 namespace zandor::module {
@@ -35,6 +36,8 @@ namespace {
 
 const char* const CellColumns[] = {"a", "b", "c", "d", "v0", "u0", "sigma", "current"};
 const char* const EdgeColumns[] = {"pre", "post", "weight", "delay", "plastic"};
+// The files' and the results' name of the delays, taken too.
+const char* const EdgeAlso[] = {nullptr, nullptr, nullptr, "delay_ms", nullptr};
 
 std::string Range(std::uint64_t from, std::uint64_t to) { return std::to_string(from) + " to " + std::to_string(to); }
 
@@ -42,7 +45,7 @@ std::string Range(std::uint64_t from, std::uint64_t to) { return std::to_string(
 // anything else.
 std::string WholeText(const std::string& keyword, py::handle value)
 {
-    if (!PyIndex_Check(value.ptr()))
+    if (!IsWhole(value))
         ThrowType(Subject(keyword, value), "not a whole number");
     const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
     if (!index)
@@ -54,7 +57,7 @@ std::string WholeText(const std::string& keyword, py::handle value)
 std::uint64_t WholeIn(const std::string& keyword, py::handle value, std::uint64_t from, std::uint64_t to,
                       const std::string& why)
 {
-    if (!PyIndex_Check(value.ptr()))
+    if (!IsWhole(value))
         ThrowType(Subject(keyword, value), "not a whole number");
     const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
     if (!index)
@@ -90,9 +93,18 @@ py::array Column(const std::string& name, py::handle value)
     return a;
 }
 
+// The values as one aligned run of native Ts: a copy where a is strided,
+// broadcast, a field of records, byte-swapped, misaligned or of another type.
+template <typename T>
+py::array_t<T> Plain(const py::array& a)
+{
+    const py::object plain = py::module_::import("numpy").attr("require")(a, py::dtype::of<T>(), "CA");
+    return plain.cast<py::array_t<T>>();
+}
+
 std::vector<double> Doubles(const py::array& a)
 {
-    const auto d = py::array_t<double, py::array::forcecast>::ensure(a);
+    const auto d = Plain<double>(a);
     return std::vector<double>(d.data(), d.data() + d.size());
 }
 
@@ -101,11 +113,11 @@ std::vector<std::int64_t> Wholes(const std::string& name, const py::array& a)
 {
     std::vector<std::int64_t> out(std::size_t(a.size()));
     if (a.dtype().kind() == 'u') {
-        const auto u = py::array_t<std::uint64_t, py::array::forcecast>::ensure(a);
+        const auto u = Plain<std::uint64_t>(a);
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i] = u.data()[i] > std::uint64_t(INT64_MAX) ? INT64_MAX : std::int64_t(u.data()[i]);
     } else if (a.dtype().kind() == 'i') {
-        const auto s = py::array_t<std::int64_t, py::array::forcecast>::ensure(a);
+        const auto s = Plain<std::int64_t>(a);
         std::copy(s.data(), s.data() + s.size(), out.begin());
     } else {
         const std::vector<double> d = Doubles(a);
@@ -118,13 +130,15 @@ std::vector<std::int64_t> Wholes(const std::string& name, const py::array& a)
     return out;
 }
 
-// The columns of a dict of arrays, by name (None where absent); all of one length.
+// The columns of a dict of arrays, by name or by the other name in also
+// (None where absent); all of one length.
 std::vector<std::optional<py::array>> Columns(const char* keyword, py::handle table, const char* const* names,
-                                              std::size_t count, std::size_t required)
+                                              std::size_t count, std::size_t required,
+                                              const char* const* also = nullptr, std::string* alsoGiven = nullptr)
 {
     std::string known;
     for (std::size_t k = 0; k < count; ++k)
-        known += (k ? ", " : "") + std::string(names[k]);
+        known += (k ? ", " : "") + std::string(names[k]) + (also && also[k] ? " or " + std::string(also[k]) : "");
     if (!py::isinstance<py::dict>(table))
         ThrowType(Subject(keyword, table), "expected a dict of NAME: array (" + known + ")");
     std::vector<std::optional<py::array>> columns(count);
@@ -132,11 +146,17 @@ std::vector<std::optional<py::array>> Columns(const char* keyword, py::handle ta
     py::ssize_t length = 0;
     for (const auto& [key, value] : table.cast<py::dict>()) {
         const std::string name = std::string(keyword) + "[" + py::repr(key).cast<std::string>() + "]";
+        const std::string text = py::isinstance<py::str>(key) ? key.cast<std::string>() : "";
         std::size_t k = 0;
-        while (k < count && !(py::isinstance<py::str>(key) && key.cast<std::string>() == names[k]))
+        while (k < count && !(text == names[k] || (also && also[k] && text == also[k])))
             ++k;
         if (k == count)
             ThrowValue(Subject(name, value), "unknown column (" + known + ")");
+        if (columns[k])
+            ThrowValue(Subject(name, value), "the same column as " + std::string(keyword) + "['"
+                                                 + (text == names[k] ? also[k] : names[k]) + "']: give one");
+        if (also && also[k] && text == also[k] && alsoGiven)
+            *alsoGiven = text;
         columns[k] = Column(name, value);
         if (first.empty()) {
             first = name;
@@ -166,15 +186,16 @@ net::TCells CellsFrom(py::handle table)
     return cells;
 }
 
-net::TEdges EdgesFrom(py::handle table)
+// delay: the name the delays were given by.
+net::TEdges EdgesFrom(py::handle table, std::string& delay)
 {
-    const auto c = Columns("edges", table, EdgeColumns, 5, 3);
+    const auto c = Columns("edges", table, EdgeColumns, 5, 3, EdgeAlso, &delay);
     net::TEdges edges;
     edges.Pre = Wholes("edges['pre']", *c[0]);
     edges.Post = Wholes("edges['post']", *c[1]);
     edges.Weight = Doubles(*c[2]);
     if (c[3])
-        edges.Delay = Wholes("edges['delay']", *c[3]);
+        edges.Delay = Wholes("edges['" + delay + "']", *c[3]);
     if (c[4]) {
         const std::vector<std::int64_t> plastic = Wholes("edges['plastic']", *c[4]);
         for (std::size_t e = 0; e < plastic.size(); ++e) {
@@ -186,7 +207,8 @@ net::TEdges EdgesFrom(py::handle table)
     return edges;
 }
 
-[[noreturn]] void ThrowNetError(const net::TNetError& e, const net::TCells& cells, const net::TEdges& edges)
+[[noreturn]] void ThrowNetError(const net::TNetError& e, const net::TCells& cells, const net::TEdges& edges,
+                                const std::string& delay)
 {
     const std::string row = "[" + std::to_string(e.Row) + "]";
     const auto edge = [&](const char* column, py::object value) {
@@ -210,7 +232,7 @@ net::TEdges EdgesFrom(py::handle table)
     case net::nePre: ThrowValue(edge("pre", py::int_(edges.Pre[e.Row])), "no such neuron");
     case net::nePost: ThrowValue(edge("post", py::int_(edges.Post[e.Row])), "no such neuron");
     case net::neDelay:
-        ThrowValue(edge("delay", py::int_(edges.Delay[e.Row])), "outside " + Range(1, net::MaxDelayLimit));
+        ThrowValue(edge(delay.c_str(), py::int_(edges.Delay[e.Row])), "outside " + Range(1, net::MaxDelayLimit));
     case net::neWeight: ThrowValue(edge("weight", py::float_(edges.Weight[e.Row])), "not finite in single precision");
     case net::neInDegree:
     case net::neTooFew: break; // checked before the build
@@ -219,21 +241,18 @@ net::TEdges EdgesFrom(py::handle table)
 }
 
 // Keeps the spikes, and the traces into arrays made beforehand; stops
-// when asked between steps.
+// when asked between steps, and where the memory runs out. Called inside
+// the engine's step, which may not throw: a failure is kept for after the run.
 class TCollect : public net::TStepSink {
 public:
-    TCollect(double* v, double* u, std::size_t recorded, const std::atomic<bool>& stop)
-        : V(v), U(u), Recorded(recorded), StopNow(stop)
+    TCollect(double* v, double* u, std::size_t recorded, const std::atomic<bool>& stop, unsigned sharing)
+        : Spikes(sharing), V(v), U(u), Recorded(recorded), StopNow(stop)
     {}
     bool Step(std::uint64_t step, std::span<const std::uint32_t> spikes, std::span<const double> v,
               std::span<const double> u) override
     {
-        if (StopNow.load(std::memory_order_relaxed))
+        if (StopNow.load(std::memory_order_relaxed) || Failure || !Spikes.Add(step, spikes))
             return false;
-        for (std::uint32_t n : spikes) {
-            Times.push_back(std::int64_t(step));
-            Neurons.push_back(n);
-        }
         std::copy(v.begin(), v.end(), V + step * Recorded);
         std::copy(u.begin(), u.end(), U + step * Recorded);
         return true;
@@ -249,21 +268,26 @@ public:
     }
     void Updated(std::uint64_t step, std::span<const double> weights) override
     {
-        const bool snapshot = Every && step % Every == 0;
-        const TSynapseGather::TUpdate u = Synapses->Update(weights, snapshot);
-        if (!Keep)
-            return;
-        UpdateTimes.push_back(std::int64_t(step));
-        MeanWeight.push_back(u.Mean);
-        PeriodSpikes.push_back(std::uint64_t(Times.size()) - Counted);
-        Counted = Times.size();
-        if (snapshot) {
-            Snapshots.insert(Snapshots.end(), u.Plastic.begin(), u.Plastic.end());
-            SnapshotTimes.push_back(std::int64_t(step));
+        try {
+            const bool snapshot = Every && step % Every == 0;
+            const TSynapseGather::TUpdate u = Synapses->Update(weights, snapshot);
+            if (!Keep)
+                return;
+            UpdateTimes.push_back(std::int64_t(step));
+            MeanWeight.push_back(u.Mean);
+            PeriodSpikes.push_back(Spikes.Count() - Counted);
+            Counted = Spikes.Count();
+            if (snapshot) {
+                Snapshots.insert(Snapshots.end(), u.Plastic.begin(), u.Plastic.end());
+                SnapshotTimes.push_back(std::int64_t(step));
+            }
+        } catch (...) {
+            Failure = std::current_exception();
         }
     }
-    std::vector<std::int64_t> Times, UpdateTimes, SnapshotTimes;
-    std::vector<std::uint32_t> Neurons;
+    TSpikeStore Spikes;
+    std::exception_ptr Failure;
+    std::vector<std::int64_t> UpdateTimes, SnapshotTimes;
     std::vector<double> MeanWeight, Snapshots;
     std::vector<std::uint64_t> PeriodSpikes;
 
@@ -303,8 +327,9 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         set("model", model, model.cast<std::string>());
     if (const std::string text = WholeText("neurons", neurons); text != std::to_string(run.Neurons))
         set("neurons", neurons, text);
-    whole("seed", seed);
-    whole("duration", duration);
+    // None is no seed or duration: the signature's defaults stand for them.
+    set("seed", seed, WholeText("seed", seed));
+    set("duration", duration, WholeText("duration", duration));
     whole("jobs", jobs);
     whole("in_degree", inDegree);
     whole("max_delay", maxDelay);
@@ -337,10 +362,11 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
 
     net::TCells cells;
     net::TEdges edges;
+    std::string delay = "delay";
     if (files) {
         cells = CellsFrom(cellsArg);
         if (!edgesArg.is_none())
-            edges = EdgesFrom(edgesArg);
+            edges = EdgesFrom(edgesArg, delay);
         if (learning && edges.Plastic.empty())
             net::PlasticByWeight(edges);
     }
@@ -388,7 +414,7 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available, part,
                                  workers);
     if (built)
-        ThrowNetError(built, cells, edges);
+        ThrowNetError(built, cells, edges, delay);
     cells = {};
     edges = {};
 
@@ -407,7 +433,7 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     net::TState state;
     settings.State = &state;
     std::atomic<bool> stop{false};
-    TCollect sink(v.mutable_data(), u.mutable_data(), recorded.size(), stop);
+    TCollect sink(v.mutable_data(), u.mutable_data(), recorded.size(), stop, unsigned(processes.OnThisMachine()));
     TInterrupt interrupt;
     std::exception_ptr failed;
     processes.Agree(); // every part is built
@@ -416,6 +442,20 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     if (learning) {
         synapses.emplace(network, processes.Cluster());
         sink.Learn(*synapses, every, processes.Rank() == 0);
+        if (every) {
+            // Process 0 keeps every snapshot, then copies them into the array.
+            const double bytes = double(steps / every + 1) * double(synapses->PlasticCount()) * 8 * 2;
+            std::exception_ptr tooMany;
+            if (processes.Rank() == 0)
+                try {
+                    GuardMemory(bytes, Subject("snapshot_every", snapshotEvery) + ", " + Subject("duration", duration)
+                                           + ": the snapshots need " + std::to_string(std::llround(bytes))
+                                           + " bytes, more than the memory; take fewer");
+                } catch (...) {
+                    tooMany = std::current_exception();
+                }
+            processes.Agree(tooMany);
+        }
     } else {
         settings.ExchangeEvery = processes.Shortest(net::ShortestDelay(network.Synapses));
     }
@@ -447,6 +487,14 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         lock.unlock();
         runner.join();
     }
+    if (!failed && sink.Failure)
+        failed = sink.Failure;
+    if (!failed && sink.Spikes.Full())
+        try {
+            ThrowMemory(Subject("duration", duration) + ": " + sink.Spikes.Why());
+        } catch (...) {
+            failed = std::current_exception();
+        }
     // A failure or Ctrl-C on any process: all raise.
     if (!failed)
         try {
@@ -456,8 +504,8 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         }
     processes.Agree(failed);
     py::dict out;
-    out["t_ms"] = Array(sink.Times);
-    out["neuron"] = Array(sink.Neurons);
+    out["t_ms"] = sink.Spikes.TakeTimes();
+    out["neuron"] = sink.Spikes.TakeNeurons();
     if (!recorded.empty()) {
         out["v"] = v;
         out["u"] = u;

@@ -468,9 +468,10 @@ def network(
     edges : dict of str to array, optional
         One element per synapse: ``pre``, ``post`` (neuron numbers),
         ``weight`` required; ``delay`` (whole ms, 1 to 10000, default 1)
-        optional. A spike at step t adds its weight to the input of step
-        t + delay - 1. ``plastic`` (0 or 1) says which synapses learn with
-        stdp (by default those of positive weight). The columns of
+        optional, or ``delay_ms`` as the files and the results name it
+        (one of the two). A spike at step t adds its weight to the input of
+        step t + delay - 1. ``plastic`` (0 or 1) says which synapses learn
+        with stdp (by default those of positive weight). The columns of
         zandor-net's --edges file.
     stdp : bool, optional
         Whether the synapses from excitatory neurons learn (spike-timing-
@@ -518,8 +519,9 @@ def network(
         An argument out of range, a neuron that is not there, a delay below
         1, a value that is not finite; the reason is zandor-net's.
     MemoryError
-        The network or the traces would not fit in memory, worked out before
-        anything is allocated.
+        The network, the traces or the snapshots would not fit in memory,
+        worked out before anything is allocated; or the spikes of a long run
+        outgrew it (the run stops there).
     KeyboardInterrupt
         Ctrl-C during the run (with comm, on any of the processes).
     RuntimeError

@@ -2,7 +2,9 @@
 number of jobs, and the tool's refusals with keywords for options."""
 import inspect
 import math
+import os
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -75,6 +77,9 @@ def test_arrays_give_the_spikes_of_the_same_tables_as_files(zandor, tmp_path):
     text = net_tool("--cells", cells, "--edges", edges, "--duration", 400, "--seed", 5)
     arrays = zandor.network(cells=CELLS, edges=EDGES, duration=400, seed=5)
     assert_same_spikes(arrays, text)
+    # The files' name of the delays reads as the short one.
+    named = {("delay_ms" if k == "delay" else k): v for k, v in EDGES.items()}
+    assert_same_spikes(zandor.network(cells=CELLS, edges=named, duration=400, seed=5), text)
     # The chain's delays show: 1 follows 0 two steps on, 2 follows 1 three on.
     t, n = arrays["t_ms"], arrays["neuron"]
     assert t[n == 1][0] - t[n == 0][0] == 2 + 1 and t[n == 2][0] - t[n == 1][0] == 3 + 1
@@ -86,6 +91,75 @@ def test_arrays_give_the_spikes_of_the_same_tables_as_files(zandor, tmp_path):
     assert_same_spikes(
         zandor.network(cells=some, edges=typed, duration=400), net_tool("--cells", cells, "--edges", edges, "--duration", 400)
     )
+
+
+def spaced(x, dtype=None):
+    """x's values at every other element of a longer array, 3 between them."""
+    wide = np.full(2 * len(x), 3, dtype=dtype or x.dtype)
+    wide[::2] = x
+    return wide[::2]
+
+
+def field(x):
+    """x's values as one field of a structured array, 3 in the other."""
+    table = np.full(len(x), 3, dtype=[("pad", "f8"), ("x", x.dtype), ("after", "i2")])
+    table["x"] = x
+    return table["x"]
+
+
+def unaligned(x):
+    """x's values one byte off their alignment."""
+    raw = np.zeros(x.nbytes + 1, np.uint8)
+    moved = raw[1:].view(x.dtype)
+    moved[:] = x
+    return moved
+
+
+# Arrays that are not one contiguous run of native numbers, each holding the
+# same values as the plain array it is made from. A column that cannot take
+# a layout (a broadcast of values that differ) stays plain.
+LAYOUTS = {
+    "strided": spaced,
+    "reversed": lambda x: np.ascontiguousarray(x[::-1])[::-1],
+    "2-D column": lambda x: np.stack([np.full_like(x, 3), x], axis=1)[:, 1],
+    "Fortran row": lambda x: np.asfortranarray(np.stack([np.full_like(x, 3), x]))[1],
+    "structured field": field,
+    "unaligned": unaligned,
+    "broadcast": lambda x: np.broadcast_to(spaced(x)[:1], x.shape) if (x == x[0]).all() else x,
+    "big-endian strided": lambda x: spaced(x, x.dtype.newbyteorder(">")),
+    "int32/float32 strided": lambda x: spaced(x, np.int32 if x.dtype.kind == "i" else np.float32),
+    "uint16/float16 reversed": lambda x: np.array(x[::-1], np.uint16 if x.dtype.kind == "i" else np.float16)[::-1],
+}
+
+# A chain 0 -> 1 -> ... -> 5 with a shortcut, driven at 0 and 4: mixed
+# columns, and constant ones a broadcast can stand for.
+CHAIN_CELLS = {
+    "a": [0.02, 0.02, 0.1, 0.02, 0.02, 0.1],
+    "b": [0.2] * 6,
+    "c": [-65.0] * 6,
+    "d": [8.0, 8.0, 2.0, 8.0, 8.0, 2.0],
+    "v0": [-65.0, -70.0, -65.0, -65.0, -60.0, -65.0],
+    "sigma": [0.0, 0.0, 0.0, 2.0, 0.0, 0.0],
+    "current": [10.0, 0.0, 0.0, 0.0, 4.0, 0.0],
+}
+CHAIN_EDGES = {
+    "pre": [0, 1, 2, 3, 4, 0],
+    "post": [1, 2, 3, 4, 5, 5],
+    "weight": [40.0] * 6,
+    "delay": [1, 2, 3, 1, 2, 4],
+}
+
+
+@pytest.mark.parametrize("layout", LAYOUTS.values(), ids=LAYOUTS.keys())
+def test_any_array_layout_reads_as_its_contiguous_copy(zandor, layout):
+    cells = {k: layout(np.array(v)) for k, v in CHAIN_CELLS.items()}
+    edges = {k: layout(np.array(v)) for k, v in CHAIN_EDGES.items()}
+    plain = lambda table: {k: np.array(v, dtype=v.dtype.newbyteorder("="), order="C") for k, v in table.items()}
+    expected = zandor.network(cells=plain(cells), edges=plain(edges), duration=300, seed=2)
+    got = zandor.network(cells=cells, edges=edges, duration=300, seed=2)
+    assert len(set(expected["neuron"])) == 6
+    for name in ("t_ms", "neuron"):
+        np.testing.assert_array_equal(got[name], expected[name], err_msg=name)
 
 
 def test_traces_are_the_hdf5_files(zandor, tmp_path):
@@ -151,11 +225,24 @@ def edges(**changes):
     return table
 
 
+def edges_ms(**changes):
+    """The edges with their delays under the files' name."""
+    table = edges(**changes)
+    table.setdefault("delay_ms", table["delay"])
+    del table["delay"]
+    return table
+
+
 NAN = float("nan")
 BAD = [
     (dict(neurons=0), ValueError, "neurons=0: outside 1 to 4294967295"),
     (dict(neurons=2**32), ValueError, "neurons=4294967296: outside 1 to 4294967295"),
     (dict(neurons=1.5), TypeError, "neurons=1.5: not a whole number"),
+    (dict(neurons=True), TypeError, "neurons=True: not a whole number"),
+    (dict(seed=np.True_), TypeError, "seed=True: not a whole number"),
+    (dict(record=[False]), TypeError, "record[0]=False: not a whole number"),
+    (dict(duration=None), TypeError, "duration=None: not a whole number"),
+    (dict(seed=None), TypeError, "seed=None: not a whole number"),
     (dict(model="small"), ValueError, "model='small': not izh2003, random or spnet"),
     (dict(model=None), TypeError, "model=None: not izh2003, random or spnet"),
     (dict(model="spnet", neurons=124), ValueError, "neurons=124: spnet needs 125 or more"),
@@ -197,6 +284,13 @@ BAD = [
     (dict(cells=cells(), edges=edges(delay=[2, 3, 1, 0, 4, 7])), ValueError, "edges['delay'][3]=0: outside 1 to 10000"),
     (dict(cells=cells(), edges=edges(delay=[2, 3, 1, 4, 4, 10001])), ValueError, "edges['delay'][5]=10001: outside"),
     (dict(cells=cells(), edges=edges(pre=[0, 1.5, 2, 3, 3, 0])), ValueError, "edges['pre'][1]=1.5: not a whole number"),
+    (dict(cells=cells(), edges=edges_ms(delay_ms=[2, 3, 1, 0, 4, 7])), ValueError, "edges['delay_ms'][3]=0: outside 1 to"),
+    (dict(cells=cells(), edges=edges_ms(delay_ms=[2, 3.5, 1, 1, 4, 7])), ValueError, "edges['delay_ms'][1]=3.5: not a whole"),
+    (
+        dict(cells=cells(), edges=edges(delay_ms=[2, 3, 1, 4, 4, 7])),
+        ValueError,
+        "edges['delay_ms']=[2, 3, 1, 4, 4, 7]: the same column as edges['delay']: give one",
+    ),
     (
         dict(cells=cells(), edges=edges(weight=[1, 1, 1e39, 1, 1, 1])),
         ValueError,
@@ -205,6 +299,11 @@ BAD = [
     (dict(cells=cells(), edges={"pre": [0], "post": [1]}), ValueError, "edges={'pre': [0], 'post': [1]}: no column 'weight'"),
     (dict(neurons=4294967295), MemoryError, "the network needs "),
     (dict(duration=10**11, record=[0] * 1000), MemoryError, "duration=100000000000, record=[0, 0, 0"),
+    (
+        dict(model="spnet", snapshot_every=1, duration=10**11),
+        MemoryError,
+        "snapshot_every=1, duration=100000000000: the snapshots need 128000001280000 bytes",
+    ),
 ]
 
 
@@ -214,6 +313,40 @@ def test_bad_input_is_refused_before_the_run(zandor, keywords, error, message):
         zandor.network(**{"duration": 5, **keywords})
     assert str(caught.value).startswith(message), str(caught.value)
     assert "\n" not in str(caught.value)
+
+
+OUTGROW = """
+import resource
+import numpy as np
+import zandor
+
+n = 100000
+# Driven hard, nearly every neuron fires every step.
+cells = {"a": np.full(n, 0.02), "b": np.full(n, 0.2), "c": np.full(n, -65.0), "d": np.full(n, 2.0),
+         "current": np.full(n, 200.0)}
+with open("/proc/self/statm") as f:
+    used = int(f.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (used + (400 << 20), resource.RLIM_INFINITY))
+try:
+    zandor.network(cells=cells, duration=10**8, jobs=2)
+except MemoryError as e:
+    print(e)
+# What the run held is given back: a run that fits still goes.
+print(len(zandor.network(cells=cells, duration=3, jobs=2)["t_ms"]))
+"""
+
+
+def test_spikes_that_outgrow_memory_raise_memory_error():
+    """Under an address-space limit, in a process of its own: the spikes of
+    a long run fill what is left, and the call raises rather than ending
+    the interpreter."""
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("ASan's shadow memory takes terabytes of address space: no RLIMIT_AS leaves it room")
+    r = subprocess.run([sys.executable, "-c", OUTGROW], capture_output=True, text=True, check=False, timeout=60)
+    assert r.returncode == 0, r.stderr
+    raised, after = r.stdout.splitlines()
+    assert raised.startswith("duration=100000000: the spikes up to step ") and " bytes" in raised, raised
+    assert int(after) > 0
 
 
 def net_tool_refuses(*args):
