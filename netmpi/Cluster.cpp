@@ -17,6 +17,7 @@ public:
     std::uint64_t Sum(std::uint64_t mine) override { return mine; }
     double Max(double mine) override { return mine; }
     int Broadcast(int value) override { return value; }
+    std::uint64_t Broadcast(std::uint64_t value) override { return value; }
     std::vector<double> Gather(std::span<const double> mine) override { return {mine.begin(), mine.end()}; }
     std::vector<std::uint32_t> Gather(std::span<const std::uint32_t> mine) override
     {

@@ -32,6 +32,7 @@ public:
     std::uint32_t Min(std::uint32_t mine) { return std::uint32_t(-Max(-double(mine))); }
     // Process 0's value, on every process.
     virtual int Broadcast(int value) = 0;
+    virtual std::uint64_t Broadcast(std::uint64_t value) = 0;
     // Every process's values, joined in process order, on process 0; empty
     // on the others.
     virtual std::vector<double> Gather(std::span<const double> mine) = 0;

@@ -217,6 +217,12 @@ public:
         return value;
     }
 
+    std::uint64_t Broadcast(std::uint64_t value) override
+    {
+        MPI_Bcast(&value, 1, MPI_UINT64_T, 0, Comm);
+        return value;
+    }
+
     std::vector<double> Gather(std::span<const double> mine) override { return GatherTo0(mine, MPI_DOUBLE); }
     std::vector<std::uint32_t> Gather(std::span<const std::uint32_t> mine) override
     {

@@ -1,18 +1,20 @@
 #include "nettool/Checkpoint.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 namespace {
 
 constexpr char Magic[8] = {'Z', 'A', 'N', 'D', 'O', 'R', 'C', 'K'};
-constexpr std::uint32_t Format = 1;
+// 2: the output's partial file is a spool, its length the one row.
+constexpr std::uint32_t Format = 2;
 
 // FNV-1a over bytes: enough to tell a damaged or foreign file, not a secret.
 class THash {
@@ -203,12 +205,56 @@ std::string WriteCheckpoint(const std::string& path, const TCheckpoint& c)
     return "";
 }
 
+void DropStaleParts(const std::string& path, const std::string& suffix)
+{
+    namespace fs = std::filesystem;
+    const fs::path p(path);
+    const std::string stem = p.filename().string() + ".part-";
+    std::error_code e;
+    for (const fs::directory_entry& entry : fs::directory_iterator(p.parent_path().empty() ? "." : p.parent_path(), e)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= stem.size() + suffix.size() || name.rfind(stem, 0) != 0
+            || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string digits = name.substr(stem.size(), name.size() - stem.size() - suffix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = pid_t(std::stol(digits));
+        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            fs::remove(entry.path(), e);
+    }
+}
+
 std::string ReadCheckpoint(const std::string& path, TCheckpoint& c)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return "cannot read '" + path + "': " + std::strerror(errno);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Only a regular file: a folder or a device (/dev/zero) is no checkpoint,
+    // and is not read to find out.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const std::string why = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return "cannot read '" + path + "': " + why;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return "'" + path + "': " + (S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") + ", not a checkpoint";
+    }
+    std::string bytes(std::size_t(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    const int readErrno = errno;
+    ::close(fd);
+    if (got < bytes.size())
+        return "cannot read '" + path + "': " + (got ? "cut short while read" : std::strerror(readErrno));
     const std::string bad = "'" + path + "': ";
     if (bytes.size() < sizeof Magic + 8 || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
         return bad + "not a zandor-net checkpoint";
@@ -236,11 +282,19 @@ std::string ReadCheckpoint(const std::string& path, TCheckpoint& c)
     return "";
 }
 
+// The same file however it is spelt from here: ./a.h5, a.h5 or its whole path.
+std::string OutName(const std::string& out)
+{
+    std::error_code e;
+    const std::filesystem::path whole = std::filesystem::absolute(out, e);
+    return e ? out : whole.lexically_normal().string();
+}
+
 std::string RunIdentity(const zandor::TNetRequest& o)
 {
     std::string r = "model=" + o.Model + " neurons=" + std::to_string(o.Neurons)
                     + " in-degree=" + std::to_string(o.InDegree) + " max-delay=" + std::to_string(o.MaxDelay)
-                    + " seed=" + std::to_string(o.Seed) + " cells=" + o.Cells + " edges=" + o.Edges + " out=" + o.Out
+                    + " seed=" + std::to_string(o.Seed) + " cells=" + o.Cells + " edges=" + o.Edges + " out=" + OutName(o.Out)
                     + " record=" + (o.RecordV ? "v" : "") + (o.RecordU ? "u" : "") + " of=";
     for (std::uint32_t n : o.Of)
         r += std::to_string(n) + ",";

@@ -35,3 +35,8 @@ std::uint64_t NetworkFingerprint(const net::TNetwork& network);
 // "" or the one line that says why not; `path` is left as it was on failure.
 std::string WriteCheckpoint(const std::string& path, const TCheckpoint& checkpoint);
 std::string ReadCheckpoint(const std::string& path, TCheckpoint& checkpoint);
+
+// Drops `path.part-PID` + `suffix` files of processes that are gone: what a
+// run killed while writing a checkpoint, or its output from a spool, left.
+// Nothing needs them; a spool (no suffix) is never dropped here.
+void DropStaleParts(const std::string& path, const std::string& suffix);

@@ -3,6 +3,7 @@
 // final name and renamed into place only once complete.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -56,6 +57,12 @@ public:
     }
     // Ends the run without finishing: the partial file stays for a resume.
     virtual void Keep() {}
+    // Hands on each spike written so far, in order (a resumed file only).
+    virtual bool SpikesSoFar(const std::function<void(std::uint64_t step, std::uint32_t neuron)>& take)
+    {
+        (void)take;
+        return false;
+    }
 };
 
 std::unique_ptr<TSpikeWriter> MakeCsvWriter(std::FILE* out, bool header);
@@ -68,9 +75,12 @@ struct THdf5Attributes {
     std::uint64_t PlasticSynapses = 0; // the snapshots' columns; 0: not a plastic run
 };
 
-std::unique_ptr<TSpikeWriter> MakeHdf5Writer(const std::string& path, const THdf5Attributes& attributes);
-// Goes on writing `partial` as a checkpoint left it: each growing dataset cut
-// back to its rows there.
+// A run that checkpoints writes a spool, only ever appended to, as its partial
+// file, and makes the HDF5 file from it at the end.
+std::unique_ptr<TSpikeWriter> MakeHdf5Writer(const std::string& path, const THdf5Attributes& attributes,
+                                             bool checkpoints = false);
+// Goes on writing the spool `partial` as a checkpoint left it: cut back to
+// its length there (`rows`).
 std::unique_ptr<TSpikeWriter> ResumeHdf5Writer(const std::string& path, const std::string& partial,
                                                const THdf5Attributes& attributes,
                                                const std::vector<std::uint64_t>& rows);
