@@ -215,7 +215,7 @@ std::vector<float> Currents(py::handle currents)
         const char kind = a.dtype().kind();
         if (a.ndim() == 1 && (kind == 'b' || kind == 'i' || kind == 'u' || kind == 'f')) {
             tooMany(a.size());
-            const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+            const auto d = Plain<double>(a);
             list.reserve(size_t(d.size()));
             for (py::ssize_t i = 0; i < d.size(); ++i)
                 add(d.data()[i], [&] { return a[py::int_(i)]; });

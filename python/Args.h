@@ -4,6 +4,7 @@
 // value as the caller wrote them ("sweeps=0: outside 1 to 1000") where the
 // tool names its option ("zandor-sweep: --sweeps '0': outside 1 to 1000").
 // A value of the wrong kind raises TypeError, one out of range ValueError.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <string>
@@ -28,6 +29,16 @@ std::string Subject(const std::string& keyword, py::handle value);
 
 [[noreturn]] void ThrowValue(const std::string& subject, const std::string& why);
 [[noreturn]] void ThrowType(const std::string& subject, const std::string& why);
+
+// An array's values as one aligned run of native Ts: a copy where a is
+// strided, broadcast, a field of records, byte-swapped, misaligned or of
+// another type.
+template <typename T>
+py::array_t<T> Plain(const py::array& a)
+{
+    const py::object plain = py::module_::import("numpy").attr("require")(a, py::dtype::of<T>(), "CA");
+    return plain.cast<py::array_t<T>>();
+}
 
 // Any real number (int, float, numpy scalar); not a string.
 double Number(const std::string& keyword, py::handle value);

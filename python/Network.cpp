@@ -93,15 +93,6 @@ py::array Column(const std::string& name, py::handle value)
     return a;
 }
 
-// The values as one aligned run of native Ts: a copy where a is strided,
-// broadcast, a field of records, byte-swapped, misaligned or of another type.
-template <typename T>
-py::array_t<T> Plain(const py::array& a)
-{
-    const py::object plain = py::module_::import("numpy").attr("require")(a, py::dtype::of<T>(), "CA");
-    return plain.cast<py::array_t<T>>();
-}
-
 std::vector<double> Doubles(const py::array& a)
 {
     const auto d = Plain<double>(a);

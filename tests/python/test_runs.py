@@ -98,6 +98,20 @@ def test_fi_is_the_tools_rows_for_any_jobs(zandor, cell, fi, kwargs):
             assert np.array_equal(other[column], one[column], equal_nan=True), (jobs, column)
 
 
+def test_fi_reads_currents_of_any_layout(zandor):
+    currents = np.arange(0.0, 400.0, 50.0)
+    wide = np.full(2 * len(currents), 3.0)
+    wide[::2] = currents
+    raw = np.zeros(currents.nbytes + 1, np.uint8)
+    unaligned = raw[1:].view(np.float64)
+    unaligned[:] = currents
+    expected = zandor.fi(list(currents), cell="RS")
+    for name, layout in (("strided", wide[::2]), ("unaligned", unaligned), ("big-endian", currents.astype(">f8"))):
+        got = zandor.fi(layout, cell="RS")
+        for column in expected:
+            assert np.array_equal(got[column], expected[column], equal_nan=True), (name, column)
+
+
 def test_fi_of_no_currents_is_empty(zandor):
     empty = zandor.fi([])
     assert list(empty) == ["current_pA", "spikes", "rate_hz", "first_spike_ms", "mean_isi_ms", "cv_isi"]
