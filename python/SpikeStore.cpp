@@ -15,6 +15,10 @@ constexpr std::uint64_t SpikeBytes = sizeof(std::int64_t) + sizeof(std::uint32_t
 
 bool TSpikeStore::Add(std::uint64_t step, std::span<const std::uint32_t> spikes) noexcept
 {
+    // Once full, full: spread over processes, steps still come until the
+    // others hear of it.
+    if (Full())
+        return false;
     const std::size_t count = Times.size() + spikes.size();
     if (count > Times.capacity() || count > Neurons.capacity()) {
         if (!Grow(count)) {

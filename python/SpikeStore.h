@@ -19,7 +19,8 @@ class TSpikeStore {
 public:
     // sharing: the processes of this machine that each keep the whole run.
     explicit TSpikeStore(unsigned sharing) : Sharing(sharing) {}
-    // False, keeping none of them, where the step's spikes no longer fit.
+    // False, keeping none of them, where the step's spikes no longer fit,
+    // and for every step after.
     bool Add(std::uint64_t step, std::span<const std::uint32_t> spikes) noexcept;
     std::uint64_t Count() const { return Times.size(); }
     bool Full() const { return Needed != 0; }
