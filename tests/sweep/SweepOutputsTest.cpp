@@ -176,7 +176,8 @@ TEST(SweepOutputs, BadInputWritesOneLineToStderrOnlyAndExits2)
         {{"--dt", "-0.1"}, "--dt '-0.1'"},
         {{"--dt", "1e-50"}, "--dt '1e-50'"},
         {{"--fi", "1:2"}, "FROM:TO:STEP"},
-        {{"--fi", "0:10:1e-400"}, "--fi '0:10:1e-400': STEP: out of range"},
+        // Below the least subnormal a number reads as 0, as strtod reads it.
+        {{"--fi", "0:10:1e-400"}, "--fi '0:10:1e-400': needs FROM <= TO and STEP > 0"},
         {{"--fi", "nan:10:1"}, "--fi 'nan:10:1': FROM: not a finite number"},
         {{"--fi", "0:x:1"}, "expected FROM:TO:STEP"},
         // Steps so small that the run never ends, or whose clock stops.

@@ -50,15 +50,17 @@ TResult Tool(const std::vector<std::string>& args)
 
 class RasterPicture : public PictureTest {};
 
-// The picture leaves the spikes on standard output as they were.
+// The picture leaves the spikes on standard output as they were. The
+// extension chooses the format in either case.
 TEST_F(RasterPicture, EveryFormatIsWrittenBesideTheSameSpikes)
 {
     const std::vector<std::string> run{"--duration", "300", "--jobs", "1"};
     const std::string spikes = Tool(run).Out;
     ASSERT_GT(spikes.size(), 1000u);
-    for (const char* format : {"png", "svg", "pdf"}) {
-        SCOPED_TRACE(format);
-        const std::string file = File("izh.") + format;
+    for (const char* extension : {"png", "svg", "pdf", "PNG", "Svg", "PDF"}) {
+        SCOPED_TRACE(extension);
+        const std::string file = File("izh.") + extension;
+        const std::string format = QString::fromLatin1(extension).toLower().toStdString();
         auto args = run;
         args.insert(args.end(), {"--raster", file});
         const TResult r = Tool(args);
@@ -67,9 +69,9 @@ TEST_F(RasterPicture, EveryFormatIsWrittenBesideTheSameSpikes)
         EXPECT_EQ(r.Out, spikes);
         const std::string bytes = ReadFile(file);
         ASSERT_GT(bytes.size(), 1000u);
-        if (std::string(format) == "png") {
+        if (format == "png") {
             EXPECT_EQ(QImage(QString::fromStdString(file), "PNG").size(), Size);
-        } else if (std::string(format) == "pdf") {
+        } else if (format == "pdf") {
             EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
         } else {
             for (const char* label : {">t (ms)<", ">neuron<", ">rate (spikes/ms)<", ">f (Hz)<",
@@ -77,7 +79,7 @@ TEST_F(RasterPicture, EveryFormatIsWrittenBesideTheSameSpikes)
                 EXPECT_NE(bytes.find(label), std::string::npos) << label;
         }
     }
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file left";
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 6) << "no temporary file left";
 }
 
 // Three cells over the raster's 420 rows: 140 rows each. The driven one,
