@@ -39,14 +39,19 @@ struct TPair {
     double Change; // by hand: the accumulated change before the update
 };
 
-net::TNetwork Pair(const TPair& p)
+// The plastic synapse is so by the edges' plastic column, or (column
+// false) as the one from the network's only excitatory neuron, 0.
+net::TNetwork Pair(const TPair& p, bool column = true)
 {
     net::TCells cells = RestingCells(3);
     cells.V0[0] = cells.V0[2] = 30;
     net::TEdges edges = Edges({{0, 1, p.Weight0, p.Delay}, {2, 1, 1000, p.PostAt}});
-    edges.Plastic = {1, 0};
+    if (column)
+        edges.Plastic = {1, 0};
     net::TNetwork network;
     EXPECT_FALSE(net::BuildFromTables(cells, edges, network, Plenty));
+    if (!column)
+        network.Excitatory = 1;
     return network;
 }
 
@@ -62,29 +67,32 @@ TEST(NetPlasticity, PairsStrengthenWhenThePreArrivesFirstAndWeakenOtherwise)
         {5, 8, 9.995, Trace(0.1, 3)},  // clipped at 10
         {5, 2, 0.001, -Trace(0.12, 2)}, // clipped at 0
     };
-    for (const TPair& p : cases) {
-        SCOPED_TRACE(testing::Message() << "delay " << p.Delay << ", post at " << p.PostAt);
-        const net::TNetwork network = Pair(p);
-        TWeightSink sink;
-        net::TState state;
-        net::TRunSettings s;
-        s.Steps = 1500;
-        s.Plasticity.On = true;
-        s.State = &state;
-        net::Simulate(network, s, sink);
-        const std::vector<TSpike> want = {{0, 0}, {0, 2}, {std::uint64_t(p.PostAt), 1}};
-        EXPECT_EQ(sink.Spikes, want);
-        // The plastic synapse is the one from neuron 0; the driver stays as it is.
-        const std::size_t k = network.Synapses.GroupStart[0 * network.Synapses.MaxDelay + p.Delay - 1];
-        const std::size_t driver = 1 - k;
-        ASSERT_EQ(sink.Updates.size(), 1u);
-        EXPECT_EQ(sink.Updates[0].first, 1000u);
-        const double updated = std::clamp(p.Weight0 + (0.01 + p.Change), 0.0, 10.0);
-        EXPECT_DOUBLE_EQ(sink.Updates[0].second[k], updated);
-        EXPECT_EQ(sink.Updates[0].second[driver], 1000);
-        EXPECT_DOUBLE_EQ(state.Change[k], p.Change * 0.9);
-        EXPECT_DOUBLE_EQ(state.Weight[k], updated);
-        EXPECT_EQ(state.Step, 1500u);
+    for (const bool column : {true, false}) {
+        for (const TPair& p : cases) {
+            SCOPED_TRACE(testing::Message() << "delay " << p.Delay << ", post at " << p.PostAt
+                                            << (column ? ", plastic column" : ", excitatory source"));
+            const net::TNetwork network = Pair(p, column);
+            TWeightSink sink;
+            net::TState state;
+            net::TRunSettings s;
+            s.Steps = 1500;
+            s.Plasticity.On = true;
+            s.State = &state;
+            net::Simulate(network, s, sink);
+            const std::vector<TSpike> want = {{0, 0}, {0, 2}, {std::uint64_t(p.PostAt), 1}};
+            EXPECT_EQ(sink.Spikes, want);
+            // The plastic synapse is the one from neuron 0; the driver stays as it is.
+            const std::size_t k = network.Synapses.GroupStart[0 * network.Synapses.MaxDelay + p.Delay - 1];
+            const std::size_t driver = 1 - k;
+            ASSERT_EQ(sink.Updates.size(), 1u);
+            EXPECT_EQ(sink.Updates[0].first, 1000u);
+            const double updated = std::clamp(p.Weight0 + (0.01 + p.Change), 0.0, 10.0);
+            EXPECT_DOUBLE_EQ(sink.Updates[0].second[k], updated);
+            EXPECT_EQ(sink.Updates[0].second[driver], 1000);
+            EXPECT_DOUBLE_EQ(state.Change[k], p.Change * 0.9);
+            EXPECT_DOUBLE_EQ(state.Weight[k], updated);
+            EXPECT_EQ(state.Step, 1500u);
+        }
     }
 }
 
