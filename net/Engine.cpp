@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "net/Rng.h"
@@ -91,13 +92,15 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void AddRows(double
 
 // The step after the spikes: I, two half-steps of v, then u from the new v;
 // where synapses learn, the depression trace decays in the same pass.
-// noise[i - lo] is neuron i's standard normal; sigma null: no noise.
+// noise[i - lo] is neuron i's standard normal; sigma null: no noise. True
+// when some v or u is no longer finite.
 template <bool Noisy, bool Learning>
-inline void UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restrict a, const double* __restrict b,
+inline bool UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restrict a, const double* __restrict b,
                        const double* __restrict sigma, const double* __restrict noise, const double* __restrict current,
                        double* __restrict in, double* __restrict v, double* __restrict u, double* __restrict depression,
                        double decay)
 {
+    std::int64_t bad = 0; // as wide as a double, for the vector compare
     for (std::uint32_t i = lo; i < hi; ++i) {
         double drive = current[i];
         if constexpr (Noisy)
@@ -108,24 +111,29 @@ inline void UpdateLoop(std::uint32_t lo, std::uint32_t hi, const double* __restr
         x = x + 0.5 * (0.04 * (x * x) + 5 * x + 140 - u[i] + I);
         x = x + 0.5 * (0.04 * (x * x) + 5 * x + 140 - u[i] + I);
         v[i] = x;
-        u[i] = u[i] + a[i] * (b[i] * x - u[i]);
+        const double y = u[i] + a[i] * (b[i] * x - u[i]);
+        u[i] = y;
         if constexpr (Learning)
             depression[i] *= decay;
+        // y - y is 0 for a finite y, NaN else; and a v that is not finite
+        // makes u not finite in the same step, whatever a and b. All ones
+        // where true, as the vector compare gives it: three instructions.
+        bad |= -std::int64_t((y - y) != 0);
     }
+    return bad != 0;
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void UpdateNeurons(
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool UpdateNeurons(
     std::uint32_t lo, std::uint32_t hi, const double* a, const double* b, const double* sigma, const double* noise,
     const double* current, double* in, double* v, double* u, double* depression, double decay)
 {
     if (sigma && depression)
-        UpdateLoop<true, true>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
-    else if (sigma)
-        UpdateLoop<true, false>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
-    else if (depression)
-        UpdateLoop<false, true>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
-    else
-        UpdateLoop<false, false>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
+        return UpdateLoop<true, true>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
+    if (sigma)
+        return UpdateLoop<true, false>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
+    if (depression)
+        return UpdateLoop<false, true>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
+    return UpdateLoop<false, false>(lo, hi, a, b, sigma, noise, current, in, v, u, depression, decay);
 }
 
 // The neuron that gets the step's kick, from the whole network.
@@ -201,14 +209,20 @@ public:
                 workers.emplace_back([this, j] { Work(j); });
             Work(0);
         }
-        if (!Stop)
+        if (!Stop) {
             End = Set.Steps > Begin ? Set.Steps : Begin;
+            // The last step's update: no step comes after it to look.
+            if (Diverged.load(std::memory_order_relaxed) && !Failure.Found)
+                Failure = FirstNotFinite(End);
+        }
         if (Plastic && End > Reported && End > Begin && End % Rule.Every == 0) {
             UpdateWeights();
             Sink.Updated(End, Weight);
         }
         if (Set.State)
             Keep(*Set.State);
+        if (Failure.Found)
+            throw TNotFinite(Failure.Neuron, Failure.Step);
         return Stop ? Done : End;
     }
 
@@ -235,6 +249,17 @@ private:
             for (std::uint32_t d = 1; d <= D; ++d)
                 Back[d] = Step >= d ? Potentiation.data() + Row(Step - d) : Zero.data();
         }
+        // The last update left a state that is not finite: its spikes are
+        // not handed on. A part asks the others to stop at the next meeting
+        // and goes on till then, as they do.
+        if (Diverged.load(std::memory_order_relaxed) && !Failure.Found)
+            Failure = FirstNotFinite(Step);
+        if (Failure.Found && !Set.Exchange) {
+            Stop = true;
+            End = Step;
+            return;
+        }
+        Asked = Asked || Failure.Found;
         Spikes.clear();
         for (const auto& l : Local)
             Spikes.insert(Spikes.end(), l.begin(), l.end());
@@ -284,6 +309,22 @@ private:
             Recent[(first + k) % D].assign(whole.begin(), whole.end());
         }
         Whole = Recent[Step % D];
+    }
+
+    struct TFailure {
+        bool Found = false;
+        std::uint32_t Neuron = 0;
+        std::uint64_t Step = 0;
+    };
+
+    // The lowest neuron whose state is not finite at the start of step, all
+    // threads waiting.
+    TFailure FirstNotFinite(std::uint64_t step) const
+    {
+        for (std::uint32_t i = 0; i < N; ++i)
+            if (!std::isfinite(V[i]) || !std::isfinite(U[i]))
+                return {true, First + i, step};
+        return {};
     }
 
     void FindRows()
@@ -608,9 +649,10 @@ private:
             }
             if (Net.Noisy)
                 NormalQuads(Set.Seed, t, (First + lo) / 4, (hi - lo + 3) / 4, noise.data());
-            UpdateNeurons(lo, hi, c.A.data(), c.B.data(), Net.Noisy ? c.Sigma.data() : nullptr, noise.data(),
-                          c.Current.data(), In.data(), V.data(), U.data(), Plastic ? Depression.data() : nullptr,
-                          Rule.TraceDecay);
+            if (UpdateNeurons(lo, hi, c.A.data(), c.B.data(), Net.Noisy ? c.Sigma.data() : nullptr, noise.data(),
+                              c.Current.data(), In.data(), V.data(), U.data(), Plastic ? Depression.data() : nullptr,
+                              Rule.TraceDecay))
+                Diverged.store(true, std::memory_order_relaxed); // seen after the barrier
         }
     }
 
@@ -678,10 +720,18 @@ private:
     std::vector<double> RecV, RecU;
     std::uint64_t Step = 0, Done = 0, End = 0, Reported = 0;
     bool Stop = false;
+    std::atomic<bool> Diverged{false}; // some update left a state that is not finite
+    TFailure Failure;
     std::barrier<TMerge> Sync;
 };
 
 } // namespace
+
+TNotFinite::TNotFinite(std::uint32_t neuron, std::uint64_t step)
+    : std::runtime_error("neuron " + std::to_string(neuron) + "'s state is not finite at " + std::to_string(step)
+                         + " ms"),
+      Neuron(neuron), Step(step)
+{}
 
 std::uint64_t Simulate(const TNetwork& network, const TRunSettings& settings, TStepSink& sink)
 {

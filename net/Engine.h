@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "net/Network.h"
@@ -84,11 +85,23 @@ public:
     }
 };
 
+// A neuron's v or u became infinite or NaN (a weight, a current or a start
+// far outside the model's range): Neuron (of the whole network) at the start
+// of step Step. what() says so in one line.
+class TNotFinite : public std::runtime_error {
+public:
+    TNotFinite(std::uint32_t neuron, std::uint64_t step);
+    std::uint32_t Neuron;
+    std::uint64_t Step;
+};
+
 // Runs the network from settings.State (or its start) up to settings.Steps;
 // returns the step it stopped before (earlier when the sink said stop: the
 // step whose spikes it refused is not done). A part of a network needs
 // settings.Exchange; its sink sees the whole step, and a sink that says stop
-// stops every part a step later.
+// stops every part a step later. A state that stops being finite stops the
+// run before its step is handed on (every part at the next meeting) and
+// throws TNotFinite from the part that holds the neuron.
 std::uint64_t Simulate(const TNetwork& network, const TRunSettings& settings, TStepSink& sink);
 
 // `parts` contiguous ranges of neurons (parts + 1 bounds), cut at multiples

@@ -132,13 +132,15 @@ TNetError TooBig(std::uint64_t bytes, std::uint64_t available)
 }
 
 // The 2003 recipe: 80% excitatory, one r per neuron fixing the cell.
-// Cells [first, first + count) of n, at 0 on.
-void RecipeCells(std::uint32_t n, std::uint32_t first, std::uint32_t count, std::uint64_t seed, TCells& cells,
-                 std::uint32_t& excitatory)
+// Cells [first, first + count) of n, at 0 on; false when stopped.
+bool RecipeCells(std::uint32_t n, std::uint32_t first, std::uint32_t count, std::uint64_t seed, TCells& cells,
+                 std::uint32_t& excitatory, const TStopFlag* stop)
 {
     cells.Resize(count);
     excitatory = std::uint32_t(std::uint64_t(n) * 4 / 5);
     for (std::uint32_t at = 0; at < count; ++at) {
+        if ((at & 0xffff) == 0 && StopAsked(stop))
+            return false;
         const std::uint32_t i = first + at;
         const TDraw w = Draw(seed, rsCell, i);
         const double r = Uniform(w[0], w[1]);
@@ -159,6 +161,7 @@ void RecipeCells(std::uint32_t n, std::uint32_t first, std::uint32_t count, std:
         cells.U0[at] = cells.B[at] * cells.V0[at];
         cells.Current[at] = 0;
     }
+    return true;
 }
 
 // From an excitatory source 0.5 * rand, from an inhibitory one -rand, times scale.
@@ -193,7 +196,8 @@ void Place(TNetwork& net, std::uint64_t n, const TPart& part)
 
 } // namespace
 
-TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available, TPart part)
+TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available, TPart part,
+                       const TStopFlag* stop)
 {
     if (n == 0)
         return {neNoNeurons};
@@ -204,7 +208,8 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
     if (bytes > available)
         return TooBig(bytes, available);
     std::uint32_t excitatory = 0;
-    RecipeCells(n, lo, local, seed, net.Cells, excitatory);
+    if (!RecipeCells(n, lo, local, seed, net.Cells, excitatory, stop))
+        return {neStopped};
     Place(net, n, part);
     net.Noisy = true;
     net.Excitatory = excitatory;
@@ -215,6 +220,8 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
     ResizeLarge(s.Weight, synapses);
     const double scale = 1000.0 / n;
     for (std::uint32_t pre = 0; pre < n; ++pre) {
+        if (StopAsked(stop))
+            return {neStopped};
         const std::uint64_t row = std::uint64_t(pre) * local;
         s.GroupStart[pre] = row;
         for (std::uint32_t at = 0; at < local; ++at) {
@@ -227,7 +234,7 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
 }
 
 TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, std::uint64_t seed, TNetwork& net,
-                      std::uint64_t available, TPart part, unsigned jobs)
+                      std::uint64_t available, TPart part, unsigned jobs, const TStopFlag* stop)
 {
     if (n == 0)
         return {neNoNeurons};
@@ -245,7 +252,8 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     if (bytes > available)
         return TooBig(bytes, available);
     std::uint32_t excitatory = 0;
-    RecipeCells(n, lo, local, seed, net.Cells, excitatory);
+    if (!RecipeCells(n, lo, local, seed, net.Cells, excitatory, stop))
+        return {neStopped};
     Place(net, n, part);
     net.Noisy = true;
     net.Excitatory = excitatory;
@@ -268,6 +276,8 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
         std::vector<std::uint8_t>& taken = marks[j];
         std::uint64_t* count = j == 0 ? s.GroupStart.data() : counts[j - 1].data();
         for (std::uint32_t at = slice(j); at < slice(j + 1); ++at) {
+            if (StopAsked(stop))
+                return;
             const std::uint32_t post = lo + at;
             std::uint32_t* chosen = pre.data() + std::uint64_t(at) * k;
             std::uint32_t c = 0;
@@ -296,6 +306,8 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
         }
     };
     Together(jobs, draw);
+    if (StopAsked(stop))
+        return {neStopped};
     marks.clear();
     // Each group's place for each thread: the threads' slices ascend, so the
     // targets in a group still come in ascending order.
@@ -317,7 +329,7 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     ResizeLarge(s.Weight, synapses);
     Together(jobs, [&](unsigned j) {
         std::uint64_t* place = next[j].data();
-        for (std::uint32_t t = slice(j); t < slice(j + 1); ++t)
+        for (std::uint32_t t = slice(j); t < slice(j + 1) && !StopAsked(stop); ++t)
             for (std::uint32_t c = 0; c < k; ++c) {
                 const std::uint64_t e = std::uint64_t(t) * k + c;
                 const std::uint32_t d = maxDelay > 1 ? delay[e] : 1;
@@ -326,10 +338,11 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
                 s.Weight[to] = weight[e];
             }
     });
-    return {};
+    return StopAsked(stop) ? TNetError{neStopped} : TNetError{};
 }
 
-TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std::uint64_t available, TPart part)
+TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std::uint64_t available, TPart part,
+                          const TStopFlag* stop)
 {
     const std::size_t n = cells.Size();
     if (n == 0)
@@ -352,7 +365,11 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
     const std::size_t m = edges.Pre.size();
     auto row = [&](std::size_t e) -> std::uint64_t { return edges.Row.empty() ? e : edges.Row[e]; };
     std::uint32_t maxDelay = 1;
+    // Every pass over the edges looks at the flag each 64Ki of them.
+    const auto stopped = [stop](std::uint64_t e) { return (e & 0xffff) == 0 && StopAsked(stop); };
     for (std::size_t e = 0; e < m; ++e) {
+        if (stopped(e))
+            return {neStopped};
         if (edges.Pre[e] < 0 || std::uint64_t(edges.Pre[e]) >= n)
             return {nePre, row(e)};
         if (edges.Post[e] < 0 || std::uint64_t(edges.Post[e]) >= n)
@@ -396,9 +413,12 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
         const std::int64_t d = edges.Delay.empty() ? 1 : edges.Delay[e];
         return std::uint64_t(edges.Pre[e]) * maxDelay + std::uint64_t(d - 1);
     };
-    for (std::size_t e = 0; e < m; ++e)
+    for (std::size_t e = 0; e < m; ++e) {
+        if (stopped(e))
+            return {neStopped};
         if (mine(e))
             ++s.GroupStart[group(e) + 1];
+    }
     std::partial_sum(s.GroupStart.begin(), s.GroupStart.end(), s.GroupStart.begin());
     struct TPlaced {
         std::uint32_t Target;
@@ -408,14 +428,20 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
     const bool plastic = !edges.Plastic.empty();
     std::vector<TPlaced> placed(kept);
     std::vector<std::uint64_t> next(s.GroupStart.begin(), s.GroupStart.end() - 1);
-    for (std::size_t e = 0; e < m; ++e)
+    for (std::size_t e = 0; e < m; ++e) {
+        if (stopped(e))
+            return {neStopped};
         if (mine(e))
             placed[next[group(e)]++] = {std::uint32_t(std::uint64_t(edges.Post[e]) - lo), float(edges.Weight[e]),
                                         std::uint8_t(plastic && edges.Plastic[e] ? 1 : 0)};
+    }
     // Targets ascending in each group; equal targets keep the file's order.
-    for (std::size_t g = 0; g + 1 < s.GroupStart.size(); ++g)
+    for (std::size_t g = 0; g + 1 < s.GroupStart.size(); ++g) {
+        if (stopped(g))
+            return {neStopped};
         std::stable_sort(placed.begin() + s.GroupStart[g], placed.begin() + s.GroupStart[g + 1],
                          [](const TPlaced& x, const TPlaced& y) { return x.Target < y.Target; });
+    }
     ResizeLarge(s.Target, kept);
     ResizeLarge(s.Weight, kept);
     s.Plastic.resize(plastic ? kept : 0);

@@ -2,6 +2,7 @@
 // A network of Izhikevich's simple model: the cells as arrays of each
 // variable, the synapses grouped by source in compressed rows, and within a
 // source by delay, each (source, delay) group sorted by target.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -73,6 +74,7 @@ enum TNetErrorCode {
     neWeight,        // Row: not finite
     neInDegree,      // in-degree above neurons - 1
     neTooFew,        // Row: the least number of neurons the model takes
+    neStopped,       // the caller asked the builder to stop
 };
 
 struct TNetError {
@@ -138,19 +140,27 @@ std::uint64_t PlasticBytes(std::uint64_t total, std::uint64_t local, std::uint64
 // Memory this machine can give now (MemAvailable), or a large number where unknown.
 std::uint64_t AvailableBytes();
 
+// A large build takes minutes: each builder polls `stop` (where not null)
+// every few thousand neurons or edges, and once it is set returns
+// neStopped, the network half made. A signal handler may set it.
+using TStopFlag = std::atomic<bool>;
+static_assert(TStopFlag::is_always_lock_free, "a signal handler sets it");
+inline bool StopAsked(const TStopFlag* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
 // The 2003 paper's network at n neurons (80% excitatory, all-to-all, weights
 // scaled by 1000 / n).
 TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available,
-                       TPart part = TPart::Whole());
+                       TPart part = TPart::Whole(), const TStopFlag* stop = nullptr);
 // n neurons of the same recipe, each with k distinct other sources, weights
 // scaled by 1000 / k, delays uniform in 1..maxDelay; built on `jobs` threads,
 // the same network for any number.
 TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, std::uint64_t seed, TNetwork& net,
-                      std::uint64_t available, TPart part = TPart::Whole(), unsigned jobs = 1);
+                      std::uint64_t available, TPart part = TPart::Whole(), unsigned jobs = 1,
+                      const TStopFlag* stop = nullptr);
 // Any network: the cells (their U0 may be NaN for b * v0) and the edges
 // (Delay may be empty for all 1). Every edge is checked; a part keeps the
 // cells and the edges of its own targets.
 TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std::uint64_t available,
-                          TPart part = TPart::Whole());
+                          TPart part = TPart::Whole(), const TStopFlag* stop = nullptr);
 
 } // namespace net

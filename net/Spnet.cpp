@@ -6,7 +6,8 @@
 
 namespace net {
 
-TNetError BuildSpnet(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available, TPart part)
+TNetError BuildSpnet(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available, TPart part,
+                     const TStopFlag* stop)
 {
     if (n < SpnetMinNeurons)
         return {neTooFew, SpnetMinNeurons};
@@ -40,6 +41,8 @@ TNetError BuildSpnet(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::ui
     edges.Weight.reserve(synapses);
     std::uint32_t chosen[SpnetOutDegree];
     for (std::uint32_t pre = 0; pre < n; ++pre) {
+        if ((pre & 1023) == 0 && StopAsked(stop))
+            return {neStopped};
         const bool exc = pre < excitatory;
         const std::uint32_t range = exc ? n : excitatory;
         std::uint32_t count = 0;
@@ -57,7 +60,7 @@ TNetError BuildSpnet(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::ui
             edges.Weight.push_back(exc ? 6.0 : -5.0);
         }
     }
-    if (TNetError e = BuildFromTables(std::move(cells), edges, net, available, part))
+    if (TNetError e = BuildFromTables(std::move(cells), edges, net, available, part, stop))
         return e;
     net.Excitatory = excitatory;
     net.Kick = 20;

@@ -15,6 +15,6 @@ constexpr std::uint32_t SpnetOutDegree = 100, SpnetMaxDelay = 20;
 constexpr std::uint32_t SpnetMinNeurons = 125;
 
 TNetError BuildSpnet(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::uint64_t available,
-                     TPart part = TPart::Whole());
+                     TPart part = TPart::Whole(), const TStopFlag* stop = nullptr);
 
 } // namespace net

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <optional>
 
 #include "net/Engine.h"
 #include "net/Spnet.h"
@@ -22,6 +24,7 @@ namespace {
 using zandor::TNetRequest;
 
 volatile std::sig_atomic_t Interrupted = 0;
+net::TStopFlag StopBuilding{false}; // the builders poll it
 // Spread over processes, the launcher may kill this one soon after the
 // signal: the partial file goes at once.
 char PartialPath[4096];
@@ -29,6 +32,7 @@ char PartialPath[4096];
 void OnSignal(int)
 {
     Interrupted = 1;
+    StopBuilding.store(true, std::memory_order_relaxed);
     if (PartialPath[0])
         unlink(PartialPath);
 }
@@ -44,7 +48,7 @@ std::string NetHelp(const std::string& program)
              "Started by mpirun or srun (MPI), the processes share the neurons and write\n"
              "the same bytes as one process; process 0 writes the output.\n"
              "Exit status: 0 done, 1 a write failed or a process failed, 2 bad command line\n"
-             "or input, 130 interrupted.\n";
+             "or input, 3 a neuron's state stopped being finite, 130 interrupted.\n";
 }
 
 std::string NetErrorText(const net::TNetError& e, const TNetRequest& o)
@@ -66,6 +70,7 @@ std::string NetErrorText(const net::TNetError& e, const TNetRequest& o)
     case net::neWeight: return edge + "weight: not finite in single precision";
     case net::neInDegree: return "--in-degree: above --neurons - 1";
     case net::neTooFew: return "--neurons: the model needs " + std::to_string(e.Row) + " or more";
+    case net::neStopped: return "interrupted while building the network";
     }
     return "bad network";
 }
@@ -382,15 +387,16 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     int buildStatus = 2;
     try {
         if (model == "files")
-            built = net::BuildFromTables(std::move(cells), edges, network, available, part);
+            built = net::BuildFromTables(std::move(cells), edges, network, available, part, &StopBuilding);
         else if (model == "izh2003")
-            built = net::BuildIzh2003(std::uint32_t(neurons), o.Seed, network, available, part);
+            built = net::BuildIzh2003(std::uint32_t(neurons), o.Seed, network, available, part, &StopBuilding);
         else if (model == "spnet")
-            built = net::BuildSpnet(std::uint32_t(neurons), o.Seed, network, available, part);
+            built = net::BuildSpnet(std::uint32_t(neurons), o.Seed, network, available, part, &StopBuilding);
         else
             built = net::BuildRandom(std::uint32_t(neurons), std::uint32_t(o.InDegree), std::uint32_t(o.MaxDelay),
-                                     o.Seed, network, available, part, threads);
+                                     o.Seed, network, available, part, threads, &StopBuilding);
         why = built ? NetErrorText(built, o) : "";
+        buildStatus = built.Code == net::neStopped ? 130 : buildStatus;
     } catch (const std::bad_alloc&) {
         why = "out of memory building the network";
         buildStatus = 1;
@@ -507,9 +513,15 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const double cpuBefore = ProcessCpu();
     std::uint64_t done = 0;
     int status = 0;
+    std::optional<net::TNotFinite> diverged;
     why.clear();
     while (true) {
-        done = net::Simulate(network, settings, sink);
+        try {
+            done = net::Simulate(network, settings, sink);
+        } catch (const net::TNotFinite& e) {
+            diverged = e; // every process has stopped
+            break;
+        }
         if (!sink.CheckpointDue || Interrupted || sink.WriteFailed)
             break;
         sink.EndLine();
@@ -521,6 +533,12 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     const double runSeconds = Since(running), runCpu = ProcessCpu() - cpuBefore;
     sink.EndLine();
+    // The earliest on any process, as one process finds it.
+    if (const double first = -cluster->Max(diverged ? -double(diverged->Step) : -HUGE_VAL);
+        diverged && double(diverged->Step) == first) {
+        why = diverged->what();
+        status = 3;
+    }
 
     if (why.empty() && Interrupted) {
         why = "interrupted at " + std::to_string(done) + " ms";

@@ -1,10 +1,10 @@
 // zandor.network(): zandor-net's networks in-process. The scalar arguments
 // are read through zandor-net's rows of the option table and its rules
 // (request/Network.h), the tables' arrays here, and the builders' refusals
-// reworded for keywords; the run goes on a thread of its own while
-// the caller polls for Ctrl-C, since the engine hands each step to whichever
-// of its threads finishes it last. With comm, each process runs its part of
-// it (python/NetworkMpi.h).
+// reworded for keywords; the build and the run go on a thread of their own
+// while the caller polls for Ctrl-C, since the engine hands each step to
+// whichever of its threads finishes it last. With comm, each process runs
+// its part of it (python/NetworkMpi.h).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -225,6 +225,7 @@ net::TEdges EdgesFrom(py::handle table, std::string& delay)
     case net::neDelay:
         ThrowValue(edge(delay.c_str(), py::int_(edges.Delay[e.Row])), "outside " + Range(1, net::MaxDelayLimit));
     case net::neWeight: ThrowValue(edge("weight", py::float_(edges.Weight[e.Row])), "not finite in single precision");
+    case net::neStopped: PyErr_SetNone(PyExc_KeyboardInterrupt); throw py::error_already_set();
     case net::neInDegree:
     case net::neTooFew: break; // checked before the build
     }
@@ -290,6 +291,39 @@ private:
     std::size_t Recorded;
     const std::atomic<bool>& StopNow;
 };
+
+// Runs work on a thread of its own, without the GIL, while this one polls
+// for Ctrl-C and sets stop at the first; work polls stop. What work threw.
+template <class F>
+std::exception_ptr WhilePolling(TInterrupt& interrupt, std::atomic<bool>& stop, F&& work)
+{
+    std::exception_ptr thrown;
+    py::gil_scoped_release release;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread runner([&] {
+        try {
+            work();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock lock(m);
+    while (!cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
+        if (!stop) {
+            lock.unlock();
+            if (!interrupt.KeepGoing())
+                stop = true;
+            lock.lock();
+        }
+    lock.unlock();
+    runner.join();
+    return thrown;
+}
 
 py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::handle duration, py::handle jobs,
                  py::handle record, py::handle inDegree, py::handle maxDelay, py::handle cellsArg, py::handle edgesArg,
@@ -395,15 +429,23 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
         available = extra < available ? available - extra : 0;
     }
     net::TNetError built;
-    if (files)
-        built = net::BuildFromTables(cells, edges, network, available, part);
-    else if (name == "izh2003")
-        built = net::BuildIzh2003(std::uint32_t(n), s, network, available, part);
-    else if (name == "spnet")
-        built = net::BuildSpnet(std::uint32_t(n), s, network, available, part);
-    else
-        built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available, part,
-                                 workers);
+    // A large build takes minutes: Ctrl-C stops it too.
+    TInterrupt building;
+    std::atomic<bool> stopBuilding{false};
+    const std::exception_ptr buildFailed = WhilePolling(building, stopBuilding, [&] {
+        if (files)
+            built = net::BuildFromTables(cells, edges, network, available, part, &stopBuilding);
+        else if (name == "izh2003")
+            built = net::BuildIzh2003(std::uint32_t(n), s, network, available, part, &stopBuilding);
+        else if (name == "spnet")
+            built = net::BuildSpnet(std::uint32_t(n), s, network, available, part, &stopBuilding);
+        else
+            built = net::BuildRandom(std::uint32_t(n), std::uint32_t(k), std::uint32_t(d), s, network, available, part,
+                                     workers, &stopBuilding);
+    });
+    building.Rethrow();
+    if (buildFailed)
+        std::rethrow_exception(buildFailed);
     if (built)
         ThrowNetError(built, cells, edges, delay);
     cells = {};
@@ -427,6 +469,7 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     TCollect sink(v.mutable_data(), u.mutable_data(), recorded.size(), stop, unsigned(processes.OnThisMachine()));
     TInterrupt interrupt;
     std::exception_ptr failed;
+    std::optional<net::TNotFinite> diverged;
     processes.Agree(); // every part is built
     // Asked of every process at once: only once all are known to be here.
     std::optional<TSynapseGather> synapses;
@@ -450,33 +493,22 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     } else {
         settings.ExchangeEvery = processes.Shortest(net::ShortestDelay(network.Synapses));
     }
+    failed = WhilePolling(interrupt, stop, [&] {
+        try {
+            net::Simulate(network, settings, sink);
+        } catch (const net::TNotFinite& e) {
+            diverged = e; // every part has stopped with it
+        } catch (...) {
+            processes.Left();
+            throw;
+        }
+    });
     {
+        // The earliest on any process, as one process finds it.
         py::gil_scoped_release release;
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        std::thread runner([&] {
-            try {
-                net::Simulate(network, settings, sink);
-            } catch (...) {
-                failed = std::current_exception();
-                stop = true;
-                processes.Left();
-            }
-            std::lock_guard lock(m);
-            done = true;
-            cv.notify_one();
-        });
-        std::unique_lock lock(m);
-        while (!cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
-            if (!stop) {
-                lock.unlock();
-                if (!interrupt.KeepGoing())
-                    stop = true;
-                lock.lock();
-            }
-        lock.unlock();
-        runner.join();
+        const double first = -processes.Cluster().Max(diverged ? -double(diverged->Step) : -HUGE_VAL);
+        if (diverged && double(diverged->Step) != first)
+            diverged.reset();
     }
     if (!failed && sink.Failure)
         failed = sink.Failure;
@@ -490,6 +522,10 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
     if (!failed)
         try {
             interrupt.Rethrow();
+            if (diverged) {
+                PyErr_SetString(PyExc_FloatingPointError, diverged->what());
+                throw py::error_already_set();
+            }
         } catch (...) {
             failed = std::current_exception();
         }

@@ -48,7 +48,7 @@ private:
 namespace {
 
 // What the other processes raise for a failure: its type.
-enum EKind { kValue = 1, kType, kMemory, kInterrupt, kOther };
+enum EKind { kValue = 1, kType, kMemory, kInterrupt, kOther, kFloat };
 
 std::pair<int, std::string> Describe(std::exception_ptr failure)
 {
@@ -56,11 +56,12 @@ std::pair<int, std::string> Describe(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const py::error_already_set& e) {
-        d.first = e.matches(PyExc_KeyboardInterrupt) ? kInterrupt
-                  : e.matches(PyExc_MemoryError)     ? kMemory
-                  : e.matches(PyExc_TypeError)       ? kType
-                  : e.matches(PyExc_ValueError)      ? kValue
-                                                     : kOther;
+        d.first = e.matches(PyExc_KeyboardInterrupt)    ? kInterrupt
+                  : e.matches(PyExc_MemoryError)        ? kMemory
+                  : e.matches(PyExc_TypeError)          ? kType
+                  : e.matches(PyExc_ValueError)         ? kValue
+                  : e.matches(PyExc_FloatingPointError) ? kFloat
+                                                        : kOther;
         d.second = py::str(e.value()).cast<std::string>();
     } catch (const py::value_error& e) {
         d = {kValue, e.what()};
@@ -76,7 +77,7 @@ std::pair<int, std::string> Describe(std::exception_ptr failure)
         d = {kOther, ""};
     }
     // An empty reason would say that nothing failed.
-    const char* names[] = {"", "ValueError", "TypeError", "out of memory", "interrupted", "failed"};
+    const char* names[] = {"", "ValueError", "TypeError", "out of memory", "interrupted", "failed", "not finite"};
     if (d.second.empty())
         d.second = names[d.first];
     return d;
@@ -84,9 +85,9 @@ std::pair<int, std::string> Describe(std::exception_ptr failure)
 
 [[noreturn]] void Raise(const TFailure& f)
 {
-    PyObject* types[] = {PyExc_RuntimeError, PyExc_ValueError,        PyExc_TypeError,
-                         PyExc_MemoryError,  PyExc_KeyboardInterrupt, PyExc_RuntimeError};
-    PyObject* type = f.Status >= kValue && f.Status <= kOther ? types[f.Status] : PyExc_RuntimeError;
+    PyObject* types[] = {PyExc_RuntimeError,      PyExc_ValueError,   PyExc_TypeError,         PyExc_MemoryError,
+                         PyExc_KeyboardInterrupt, PyExc_RuntimeError, PyExc_FloatingPointError};
+    PyObject* type = f.Status >= kValue && f.Status <= kFloat ? types[f.Status] : PyExc_RuntimeError;
     PyErr_SetString(type, ("process " + std::to_string(f.Process) + ": " + f.What).c_str());
     throw py::error_already_set();
 }

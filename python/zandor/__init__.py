@@ -523,7 +523,13 @@ def network(
         worked out before anything is allocated; or the spikes of a long run
         outgrew it (the run stops there).
     KeyboardInterrupt
-        Ctrl-C during the run (with comm, on any of the processes).
+        Ctrl-C while the network is built or run (with comm, on any of the
+        processes).
+    FloatingPointError
+        A neuron's state stopped being finite (a weight, a current or a v0
+        far outside the model's range): zandor-net's exit 3, with its line,
+        ``neuron 7's state is not finite at 12 ms`` (at the start of that
+        ms; with comm, the earliest on any process).
     RuntimeError
         comm given to a module built without MPI, or before mpi4py has
         initialised MPI.

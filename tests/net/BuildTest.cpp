@@ -6,6 +6,7 @@
 #include <set>
 
 #include "net/Rng.h"
+#include "net/Spnet.h"
 #include "tests/common/Rows.h"
 #include "tests/net/NetFixture.h"
 
@@ -126,6 +127,32 @@ TEST(NetBuild, RefusesBadTablesWithTheRow)
     EXPECT_EQ(big.Code, net::neTooBig);
     EXPECT_GT(big.Bytes, 8'000'000'000'000ull);
     EXPECT_EQ(network.Synapses.Size(), 0u);
+}
+
+// Asked to stop, every builder stops: a large build answers Ctrl-C.
+TEST(NetBuild, EveryBuilderStopsWhenAsked)
+{
+    const net::TStopFlag stop{true};
+    const net::TCells cells = RestingCells(100);
+    const net::TEdges edges = Edges({{0, 1, 1, 2}, {1, 0, 1, 1}});
+    using TFlag = const net::TStopFlag*;
+    struct TRow {
+        const char* name;
+        std::function<net::TNetError(net::TNetwork&, TFlag)> build;
+    };
+    // clang-format off
+    const std::vector<TRow> rows = {
+        {"izh2003", [](net::TNetwork& w, TFlag f) { return net::BuildIzh2003(100, 1, w, Plenty, {}, f); }},
+        {"random", [](net::TNetwork& w, TFlag f) { return net::BuildRandom(3000, 10, 5, 1, w, Plenty, {}, 2, f); }},
+        {"spnet", [](net::TNetwork& w, TFlag f) { return net::BuildSpnet(200, 1, w, Plenty, {}, f); }},
+        {"tables", [&](net::TNetwork& w, TFlag f) { return net::BuildFromTables(cells, edges, w, Plenty, {}, f); }},
+    };
+    // clang-format on
+    ForEachRow(rows, [&](const TRow& r) {
+        net::TNetwork stopped, built;
+        EXPECT_EQ(r.build(stopped, &stop).Code, net::neStopped);
+        EXPECT_FALSE(r.build(built, nullptr));
+    });
 }
 
 // The vectorised noise: the library's Philox4x32-10 words, each pair made

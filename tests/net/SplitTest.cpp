@@ -315,4 +315,69 @@ TEST(NetSplit, PartsMeetOncePerShortestDelay)
     EXPECT_THROW(net::Simulate(part[0], tooRare, refused), std::invalid_argument);
 }
 
+// A state that stops being finite in one part stops every part at their
+// next meeting, none handing on a step from it; the part that holds the
+// neuron throws, at the step the whole network's run names.
+TEST(NetSplit, PartsStopTogetherWhereAStateIsNotFinite)
+{
+    const std::uint32_t n = 64;
+    net::TCells cells = RestingCells(n);
+    std::fill(cells.Current.begin(), cells.Current.end(), 6.0);
+    cells.Current[50] = 1e5; // not finite at 11 ms
+    net::TEdges edges;
+    for (std::uint32_t i = 0; i < n; ++i)
+        for (std::uint32_t j = 1; j <= 4; ++j) {
+            edges.Pre.push_back(i);
+            edges.Post.push_back((i + j * 11) % n);
+            edges.Weight.push_back(3);
+            edges.Delay.push_back(3 + j % 2);
+        }
+    net::TNetwork whole;
+    ASSERT_FALSE(net::BuildFromTables(cells, edges, whole, Plenty));
+    net::TRunSettings s;
+    s.Steps = 100;
+    TKeepSink wholeSink;
+    std::string says;
+    try {
+        net::Simulate(whole, s, wholeSink);
+    } catch (const net::TNotFinite& e) {
+        says = e.what();
+    }
+    ASSERT_EQ(says, "neuron 50's state is not finite at 11 ms");
+    ASSERT_FALSE(wholeSink.Spikes.empty());
+
+    const std::vector<std::uint32_t> cut = {0, 32, 64};
+    std::vector<net::TNetwork> part(2);
+    for (std::size_t p = 0; p < 2; ++p)
+        ASSERT_FALSE(net::BuildFromTables(cells, edges, part[p], Plenty, {cut[p], cut[p + 1] - cut[p]}));
+    TMeeting meeting(2);
+    std::vector<TMeeting::TSeat> seats;
+    for (std::size_t p = 0; p < 2; ++p)
+        seats.emplace_back(meeting, p);
+    std::vector<TKeepSink> sinks(2);
+    std::vector<std::string> ended(2);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t p = 0; p < 2; ++p)
+            threads.emplace_back([&, p] {
+                net::TRunSettings mine = s;
+                mine.Exchange = &seats[p];
+                mine.ExchangeEvery = 3;
+                try {
+                    ended[p] = "stopped before " + std::to_string(net::Simulate(part[p], mine, sinks[p]));
+                } catch (const net::TNotFinite& e) {
+                    ended[p] = e.what();
+                }
+            });
+    }
+    // Met after steps 0-2, 3-5, 6-8; the next meeting, after 9-11, fails.
+    EXPECT_EQ(ended[0], "stopped before 9");
+    EXPECT_EQ(ended[1], says);
+    const std::vector<TSpike> before(
+        wholeSink.Spikes.begin(),
+        std::find_if(wholeSink.Spikes.begin(), wholeSink.Spikes.end(), [](const TSpike& x) { return x.first >= 9; }));
+    for (std::size_t p = 0; p < 2; ++p)
+        EXPECT_EQ(sinks[p].Spikes, before) << "part " << p;
+}
+
 } // namespace

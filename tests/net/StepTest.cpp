@@ -1,6 +1,8 @@
 // Spike times worked out by hand, and the order of the step's parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/net/NetFixture.h"
 
 namespace {
@@ -58,6 +60,39 @@ TEST(NetStep, RecordsVBeforeTheReset)
     EXPECT_EQ(sink.V[0], 31.5);
     const double v = -65 + 0.5 * (0.04 * (65.0 * 65) - 325 + 140 - (-13 + 8));
     EXPECT_EQ(sink.V[1], v + 0.5 * (0.04 * (v * v) + 5 * v + 140 - (-13 + 8)));
+}
+
+// A state that stops being finite ends the run at the first step that
+// starts from it, which the sink never sees: Simulate names the lowest such
+// neuron of that step, not a lower one that goes later, on any threads.
+TEST(NetStep, AStateThatIsNotFiniteStopsTheRun)
+{
+    net::TCells cells = RestingCells(40);
+    std::fill(cells.Current.begin(), cells.Current.end(), 5.0);
+    cells.Current[5] = 1e5;  // not finite at 11 ms
+    cells.Current[30] = 1e6; // at 8 ms, as is 37
+    cells.Current[37] = 1e6;
+    net::TNetwork network;
+    ASSERT_FALSE(net::BuildFromTables(cells, {}, network, Plenty));
+    for (unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        TKeepSink sink;
+        net::TRunSettings s;
+        s.Steps = 100;
+        s.Jobs = jobs;
+        s.Record = {0};
+        try {
+            net::Simulate(network, s, sink);
+            ADD_FAILURE() << "no TNotFinite";
+        } catch (const net::TNotFinite& e) {
+            EXPECT_EQ(e.Neuron, 30u);
+            EXPECT_EQ(e.Step, 8u);
+            EXPECT_STREQ(e.what(), "neuron 30's state is not finite at 8 ms");
+        }
+        EXPECT_EQ(sink.V.size(), 8u) << "steps 0 to 7 handed on";
+        ASSERT_FALSE(sink.Spikes.empty());
+        EXPECT_LT(sink.Spikes.back().first, 8u);
+    }
 }
 
 } // namespace

@@ -139,6 +139,49 @@ TEST(NetToolDocs, TheHelpNamesTheProgramThatPrintsIt)
     EXPECT_EQ(Tool({"--help"}).Out.rfind("Usage: zandor-net [OPTION]...\n", 0), 0u);
 }
 
+// A state driven past what a double holds is a failure, not a silent
+// neuron: exit 3, one line naming the neuron and the ms at whose start its
+// state is not finite, and no file.
+TEST_F(NetTool, AStateThatIsNotFiniteIsStatusThree)
+{
+    struct TRow {
+        const char* name;
+        std::string cells, edges;
+        std::vector<std::string> more;
+        std::string says;
+    };
+    const std::string two = "a,b,c,d,v0\n0.02,0.2,-65,8,30\n0.02,0.2,-65,8,-65\n"; // 0 fires at 0, into 1
+    std::string forty = "a,b,c,d,current\n";
+    for (int i = 0; i < 40; ++i)
+        forty += i == 37 ? "0.02,0.2,-65,8,1e5\n" : "0.02,0.2,-65,8,5\n";
+    const std::string one = "a,b,c,d,current\n0.02,0.2,-65,8,1e5\n";
+    // clang-format off
+    const std::vector<TRow> rows = {
+        {"weight of 10000", two, "pre,post,weight\n0,1,10000\n", {}, "neuron 1's state is not finite at 48 ms"},
+        {"weight of 3e38 in single precision", two, "pre,post,weight\n0,1,3e38\n", {},
+         "neuron 1's state is not finite at 4 ms"},
+        {"current of 1e5", "a,b,c,d,current\n0.02,0.2,-65,8,0\n0.02,0.2,-65,8,1e5\n", "", {},
+         "neuron 1's state is not finite at 11 ms"},
+        {"v0 of 1e200", "a,b,c,d,v0\n0.02,0.2,-65,8,-65\n0.02,0.2,-65,8,1e200\n", "", {},
+         "neuron 1's state is not finite at 1 ms"},
+        {"in the second thread's neurons", forty, "", {"--jobs", "2"}, "neuron 37's state is not finite at 11 ms"},
+        {"at the last step", one, "", {"--duration", "11"}, "neuron 0's state is not finite at 11 ms"},
+        {"into an HDF5 file", one, "", {"--out", "x.h5"}, "neuron 0's state is not finite at 11 ms"},
+    };
+    // clang-format on
+    ForEachRow(rows, [&](const TRow& row) {
+        std::vector<std::string> args = {"--cells", File("cells.csv", row.cells), "--duration", "100"};
+        if (!row.edges.empty())
+            args.insert(args.end(), {"--edges", File("edges.csv", row.edges)});
+        for (const std::string& a : row.more)
+            args.push_back(a == "x.h5" ? Dir + "/x.h5" : a);
+        const TResult r = Tool(args);
+        EXPECT_EQ(r.Status, 3);
+        EXPECT_EQ(r.Err, "zandor-net: " + row.says + "\n");
+        EXPECT_FALSE(std::ifstream(Dir + "/x.h5").good()) << "a failed run left its file";
+    });
+}
+
 TEST_F(NetTool, SameBytesForAnyJobsAndTheSameSeed)
 {
     const std::vector<std::string> base = {"--model", "random",      "--neurons", "1500",       "--in-degree",

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zandor-net's HDF5 file read back with h5py: the CSV's spikes, the same bytes
-# every run, the traces; Ctrl-C and a failed write leave no file.
+# every run, the traces; Ctrl-C and a failed write leave no file, and Ctrl-C
+# stops a build.
 set -euo pipefail
 tool=$1
 py=/usr/bin/python3
@@ -48,6 +49,17 @@ status=0; wait $pid || status=$?
 [ $status -ne 0 ] || fail "an interrupted run exited 0"
 [ -e "$dir/c.h5" ] && fail "an interrupted run left c.h5"
 ls "$dir" | grep -q part && fail "an interrupted run left its part file"
+
+# Ctrl-C while a large network is built (some 15 s on one thread here):
+# the build stops there, with the interruption's line and exit 130.
+"$tool" --model random --neurons 1000000 --in-degree 60 --duration 1 --jobs 1 >/dev/null 2>"$dir/build.err" &
+pid=$!
+sleep 0.5
+kill -INT $pid
+status=0; wait $pid || status=$?
+[ $status -eq 130 ] || fail "Ctrl-C while building exited $status"
+[ "$(cat "$dir/build.err")" = "zandor-net: interrupted while building the network" ] \
+  || fail "Ctrl-C did not stop the build: $(cat "$dir/build.err")"
 
 # On a terminal, a run past a second shows its progress on one line; with
 # --no-progress, or when standard error is not a terminal, it does not.

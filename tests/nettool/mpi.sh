@@ -3,8 +3,9 @@
 # 4 processes (past the cores) and 1 or 2 threads each, on the paper's
 # network, on a random one with delays, and on one from files where some
 # processes hold no synapses, or no neurons; learning networks likewise, their
-# weights and pictures included; a bad command line said once; a process
-# killed mid-run fails the run and leaves no file.
+# weights and pictures included; a bad command line and a state that stops
+# being finite said once; a process killed mid-run fails the run and leaves
+# no file.
 # usage: mpi.sh ZANDOR_NET
 set -uo pipefail
 tool=$1
@@ -115,6 +116,22 @@ for bad in "--model random --neurons 10 --in-degree 20" "--cells $dir/none.csv" 
 done
 grep -q "bad-edges.csv:3: pre: no such neuron" "$dir/bad.txt" || fail "the bad edge's row was not named: $(cat "$dir/bad.txt")"
 
+# States that stop being finite on two processes, neuron 5's at 11 ms on
+# process 0 and neuron 50's at 8 ms on process 2: every process stops, exit
+# 3, and the earliest is said once, as one process says it.
+{
+  echo "a,b,c,d,current"
+  for i in $(seq 0 63); do
+    case $i in 5) echo "0.02,0.2,-65,8,1e5" ;; 50) echo "0.02,0.2,-65,8,1e6" ;; *) echo "0.02,0.2,-65,8,5" ;; esac
+  done
+} >"$dir/diverge.csv"
+status=0; "$tool" --cells "$dir/diverge.csv" --duration 100 >/dev/null 2>"$dir/diverge.txt" || status=$?
+[ $status -eq 3 ] && [ "$(cat "$dir/diverge.txt")" = "zandor-net: neuron 50's state is not finite at 8 ms" ] \
+  || fail "one process: exit $status, $(cat "$dir/diverge.txt")"
+status=0; mpi 3 --quiet "$tool" --cells "$dir/diverge.csv" --duration 100 >/dev/null 2>"$dir/diverge.txt" || status=$?
+[ $status -eq 3 ] && [ "$(cat "$dir/diverge.txt")" = "zandor-net: process 2: neuron 50's state is not finite at 8 ms" ] \
+  || fail "3 processes: exit $status, $(cat "$dir/diverge.txt")"
+
 # start RANK OUT [MPIRUN OPTION...]: a long run under 3 processes writing OUT,
 # in the background until its part file shows; sets launcher, and victim to
 # the pid of process RANK. Its standard error goes to OUT.err.
@@ -156,4 +173,4 @@ status=0; wait $launcher || status=$?
 [ -z "$(ls "$dir/kill" | grep -v err)" ] || fail "a run with a killed process left $(ls "$dir/kill")"
 grep -q "rank 1 .*signal 9 (Killed)" "$dir/kill/run.h5.err" \
   || fail "the killed process was not named: $(cat "$dir/kill/run.h5.err")"
-echo "ok   a bad command line and an interruption said once; a killed process named, exit $status, no file left"
+echo "ok   a bad command line, a state not finite and an interruption said once; a killed process named, exit $status, no file left"

@@ -1,7 +1,8 @@
 """Run on every process by mpi.sh under mpirun: zandor.network over
 MPI.COMM_WORLD against the same run on this process alone, for 1 and 2
 threads, learning or not; then failures on one process, which every process must raise
-rather than wait; then a run again, which finds the processes still in step."""
+rather than wait (a state that stops being finite on two: the earlier); then a run
+again, which finds the processes still in step."""
 import os
 import signal
 import threading
@@ -74,5 +75,13 @@ if size > 1:
     for kw in (dict(neurons=1000), dict(model="spnet", neurons=200)):
         raises(f"Ctrl-C on the last process, {kw}", lambda: interrupted(**kw), KeyboardInterrupt,
                "" if rank == last else "interrupted", {last})
+
+    # States that stop being finite on two processes: the earliest, neuron
+    # 50's at 8 ms on the last process, not neuron 5's at 11 ms on process 0.
+    current = [5.0] * 64
+    current[5], current[50] = 1e5, 1e6
+    cells = {"a": [0.02] * 64, "b": [0.2] * 64, "c": [-65] * 64, "d": [8] * 64, "current": current}
+    raises("states not finite on two processes", lambda: zandor.network(cells=cells, duration=100, comm=comm),
+           FloatingPointError, "neuron 50's state is not finite at 8 ms", {last})
 
 same("izh2003 after the failures", izh2003)

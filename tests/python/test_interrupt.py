@@ -33,10 +33,16 @@ CALLS = [
     "grid({'a': (0.01, 0.05, 1e-6)}, pattern='A', dt=0.001, jobs=1)",
     "network(duration=10**9, jobs=1)",
     "network(model='random', neurons=20000, in_degree=100, max_delay=5, duration=10**9, jobs=2)",
+    # A minute of building for a run of 1 ms: the build stops too.
+    "network(model='random', neurons=1000000, in_degree=60, duration=1, jobs=1)",
 ]
 
 
-@pytest.mark.parametrize("call", CALLS, ids=lambda c: c.split("(")[0] + ("-jobs1" if "jobs=1" in c else ""))
+@pytest.mark.parametrize(
+    "call",
+    CALLS,
+    ids=lambda c: c.split("(")[0] + ("-build" if "duration=1," in c else "") + ("-jobs1" if "jobs=1" in c else ""),
+)
 def test_ctrl_c_stops_a_long_call(call):
     child = python(CHILD % call, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:

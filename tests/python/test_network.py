@@ -349,6 +349,34 @@ def test_spikes_that_outgrow_memory_raise_memory_error():
     assert int(after) > 0
 
 
+# States driven past what a double holds: a weight, a single-precision
+# weight, a current and a v0 far outside the model's range.
+TWO = {"a": [0.02] * 2, "b": [0.2] * 2, "c": [-65.0] * 2, "d": [8.0] * 2}
+FIRES_INTO_1 = {**TWO, "v0": [30.0, -65.0]}
+
+
+@pytest.mark.parametrize(
+    "cells, edges",
+    [
+        (FIRES_INTO_1, {"pre": [0], "post": [1], "weight": [1e4]}),
+        (FIRES_INTO_1, {"pre": [0], "post": [1], "weight": [3e38]}),
+        ({**TWO, "current": [0.0, 1e5]}, None),
+        ({**TWO, "v0": [-65.0, 1e200]}, None),
+    ],
+    ids=["weight", "single-weight", "current", "v0"],
+)
+def test_a_state_that_is_not_finite_raises_the_tools_line(zandor, tmp_path, cells, edges):
+    args = ["--cells", write_csv(tmp_path / "cells.csv", cells), "--duration", "100"]
+    if edges:
+        args += ["--edges", write_csv(tmp_path / "edges.csv", edges)]
+    r = subprocess.run([NET_TOOL, *map(str, args)], capture_output=True, text=True, check=False, timeout=60)
+    assert r.returncode == 3, r.stderr
+    with pytest.raises(FloatingPointError) as raised:
+        zandor.network(cells=cells, edges=edges, duration=100)
+    assert str(raised.value) == r.stderr.strip().removeprefix("zandor-net: ")
+    assert str(raised.value).startswith("neuron 1's state is not finite at ")
+
+
 def net_tool_refuses(*args):
     """zandor-net ARGS...: the one line it refuses them with."""
     r = subprocess.run([NET_TOOL, *map(str, args)], capture_output=True, text=True, check=False, timeout=60)
