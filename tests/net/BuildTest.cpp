@@ -101,13 +101,15 @@ TEST(NetBuild, RefusesBadTablesWithTheRow)
     const double nan = std::nan("");
     const std::vector<TRow> rows = {
         {"pre past the last neuron", {{0, 1, 1, 1}, {3, 1, 1, 1}}, 0.02, Plenty, net::nePre, 1},
+        {"post past the last neuron", {{0, 1, 1, 1}, {1, 3, 1, 1}}, 0.02, Plenty, net::nePost, 1},
+        {"the last neuron as pre and as post", {{2, 0, 1, 1}, {1, 2, 1, 1}}, 0.02, Plenty, net::neOk, 0},
         {"negative post", {{0, -1, 1, 1}}, 0.02, Plenty, net::nePost, 0},
         {"zero delay", {{0, 1, 1, 1}, {1, 2, 1, 0}}, 0.02, Plenty, net::neDelay, 1},
         {"delay past the limit", {{0, 1, 1, 10001}}, 0.02, Plenty, net::neDelay, 0},
         {"NaN weight", {{0, 1, nan, 1}}, 0.02, Plenty, net::neWeight, 0},
         {"weight past a single", {{0, 1, 1e300, 1}}, 0.02, Plenty, net::neWeight, 0},
         {"NaN a", {}, nan, Plenty, net::neCellNotFinite, 2},
-        {"more than memory holds", {{0, 1, 1, 1}}, 0.02, 100, net::neTooBig, 0},
+        {"more than memory holds", {{0, 1, 1, 1}}, 0.02, 10, net::neTooBig, 0},
     };
     ForEachRow(rows, [](const TRow& r) {
         net::TCells cells = RestingCells(3);
@@ -117,7 +119,12 @@ TEST(NetBuild, RefusesBadTablesWithTheRow)
         EXPECT_EQ(e.Code, r.code);
         EXPECT_EQ(e.Row, r.row);
         if (r.code == net::neTooBig) {
-            EXPECT_EQ(e.Bytes, net::BytesNeeded(3, 1, 1));
+            // Exactly the bytes it names are enough.
+            EXPECT_GT(e.Bytes, r.available);
+            EXPECT_EQ(e.Available, r.available);
+            net::TNetwork enough;
+            EXPECT_FALSE(net::BuildFromTables(cells, Edges(r.edges), enough, e.Bytes));
+            EXPECT_EQ(net::BuildFromTables(cells, Edges(r.edges), enough, e.Bytes - 1).Code, net::neTooBig);
         }
     });
     net::TNetwork network;
@@ -127,6 +134,27 @@ TEST(NetBuild, RefusesBadTablesWithTheRow)
     EXPECT_EQ(big.Code, net::neTooBig);
     EXPECT_GT(big.Bytes, 8'000'000'000'000ull);
     EXPECT_EQ(network.Synapses.Size(), 0u);
+}
+
+// The last neuron receives and sends: a spike of 0 reaches it, and its own
+// reaches 1; cut before it, each part keeps the edges into its own neurons.
+TEST(NetBuild, TheLastNeuronReceivesAndSends)
+{
+    net::TCells cells = RestingCells(3);
+    cells.V0[0] = 30;
+    const net::TEdges edges = Edges({{0, 2, 1000, 1}, {2, 1, 1000, 2}});
+    net::TNetwork network;
+    ASSERT_FALSE(net::BuildFromTables(cells, edges, network, Plenty));
+    EXPECT_EQ(Spikes(network, 10), (std::vector<TSpike>{{0, 0}, {1, 2}, {3, 1}}));
+    net::TNetwork first, last;
+    ASSERT_FALSE(net::BuildFromTables(cells, edges, first, Plenty, {0, 2}));
+    ASSERT_FALSE(net::BuildFromTables(cells, edges, last, Plenty, {2, 1}));
+    for (const net::TNetwork* part : {&first, &last}) {
+        ASSERT_EQ(part->Synapses.Size(), 1u);
+        EXPECT_EQ(part->Synapses.GroupStart.back(), 1u);
+    }
+    EXPECT_EQ(first.Synapses.Target[0], 1u);
+    EXPECT_EQ(last.Synapses.Target[0], 0u); // neuron 2, the part's first
 }
 
 // Asked to stop, every builder stops: a large build answers Ctrl-C.
