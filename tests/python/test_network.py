@@ -197,6 +197,18 @@ def test_learning_gives_the_tools_datasets(zandor, tmp_path):
     assert len(fixed["t_ms"]) != len(arrays["t_ms"])
 
 
+@pytest.mark.parametrize("duration", [3000, 2500])
+def test_learning_counts_each_periods_spikes(zandor, duration):
+    # Each update's count is its second's spikes, [t - 1000, t); a run that
+    # ends between updates has none for the part-second at its end.
+    arrays = zandor.network(model="spnet", neurons=300, seed=4, duration=duration)
+    ends = arrays["updates/t_ms"]
+    assert ends.tolist() == list(range(1000, duration + 1, 1000))
+    counts, _ = np.histogram(arrays["t_ms"], bins=np.concatenate(([0], ends)))
+    assert counts.min() > 0
+    np.testing.assert_array_equal(arrays["updates/spikes"], counts)
+
+
 def test_any_number_of_jobs_gives_the_same_arrays(zandor):
     keywords = dict(model="random", neurons=3000, in_degree=50, max_delay=4, seed=11, duration=200, record=[0, 1500, 2999])
     one = zandor.network(**keywords, jobs=1)
