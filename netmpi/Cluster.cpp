@@ -1,6 +1,7 @@
 #include "netmpi/Cluster.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -44,3 +45,14 @@ unsigned ThreadsPerProcess(int jobs, int onThisMachine)
 std::unique_ptr<TCluster> StartMpi(int&, char**&) { return nullptr; }
 void StopMpi() {}
 #endif
+
+std::uint64_t Fingerprint(const void* data, std::size_t size, std::uint64_t h)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, std::min<std::size_t>(8, size - i));
+        h = (h ^ word) * 0x100000001b3ull;
+    }
+    return h;
+}

@@ -54,6 +54,15 @@ std::unique_ptr<TCluster> OneProcess();
 std::unique_ptr<TCluster> StartMpi(int& argc, char**& argv);
 void StopMpi();
 
+// FNV-1a, a word at a time, going on from h: enough to tell two processes'
+// inputs apart, not a secret.
+std::uint64_t Fingerprint(const void* data, std::size_t size, std::uint64_t h = 0xcbf29ce484222325ull);
+template <class T>
+std::uint64_t Fingerprint(const std::vector<T>& v, std::uint64_t h)
+{
+    return Fingerprint(v.data(), v.size() * sizeof(T), h ^ v.size());
+}
+
 // Threads for each process: jobs where given (above 0), else the machine's
 // cores shared among its processes.
 unsigned ThreadsPerProcess(int jobs, int onThisMachine);

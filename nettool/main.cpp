@@ -15,6 +15,9 @@ int main(int argc, char** argv)
     cluster.reset();
     StopMpi();
     if (status == 130 && !underMpi) {
+        // The rows handed to standard output so far are whole: all of them
+        // out before dying, or the last would be torn.
+        std::fflush(stdout);
         // Die of the signal, as the shell expects of an interrupted program.
         // (mpirun answers a process killed by a signal with status 1: its
         // processes exit 130 instead, which it passes on.)

@@ -181,6 +181,22 @@ void TProcesses::Agree(std::exception_ptr mine)
         Raise(first);
 }
 
+void TProcesses::Same(std::uint64_t mine)
+{
+    Agree();
+    if (!Mpi)
+        return;
+    std::uint64_t zero = 0;
+    {
+        py::gil_scoped_release release;
+        zero = Mpi->Broadcast(mine);
+    }
+    Agree(zero == mine ? nullptr
+                       : std::make_exception_ptr(py::value_error(
+                           "called with other arguments or tables than process 0 (each process must pass the same)")));
+    Owed = true;
+}
+
 void TProcesses::Failed()
 {
     if (!Mpi || !Owed)

@@ -52,6 +52,11 @@ public:
     // In a catch, before the first Agree: the others learn of this failure
     // there. After it, a no-op.
     void Failed();
+    // Whether every process was called with what process 0 was (`mine`, a
+    // fingerprint of the arguments and tables): else each raises ValueError
+    // naming the first that was not. An Agree, after which failures are
+    // owed to the next one again.
+    void Same(std::uint64_t mine);
 
 private:
     std::unique_ptr<TCluster> Mpi; // null: this process alone

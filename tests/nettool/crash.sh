@@ -3,7 +3,8 @@
 # moment between checkpoints, a run resumes to the datasets of a run never
 # stopped; a failed resume, a failed checkpoint or a resume's Ctrl-C leaves
 # the last checkpoint resumable; a full disk is one line and exit 1; a
-# checkpoint that is a folder or a device is refused at once.
+# checkpoint that is a folder or a device is refused at once; an interrupted
+# CSV ends with a whole row; a closed standard output is said.
 set -euo pipefail
 tool=$1
 py=/usr/bin/python3
@@ -118,5 +119,20 @@ mkdir folder
 for bad in folder /dev/zero missing.ck; do
   status=0; timeout 20 "$tool" "${run[@]}" --out k.h5 --resume $bad 2> err || status=$?
   [ $status -eq 2 ] && [ "$(wc -l < err)" = 1 ] || fail "--resume $bad: status $status"
+done
+# 6. Ctrl-C while standard output is a full pipe: the CSV ends with a whole row.
+for _ in 1 2; do
+  { "$tool" --model random --neurons 5000 --duration 100000 --no-progress 2>/dev/null & echo $! > pid; wait; } \
+    | { sleep 1; kill -INT "$(cat pid)"; sleep 0.3; cat > out.csv; }
+  [ "$(tail -c 1 out.csv | od -An -c | tr -d ' ')" = '\n' ] && tail -n 1 out.csv | grep -qx '[0-9]*,[0-9]*' \
+    || fail "an interrupted CSV ends with a torn row: $(tail -c 20 out.csv | od -c)"
+done
+# 7. Help, version and the dry run to a closed or full standard output.
+for args in --help --version --dry-run; do
+  for to in '>&-' '>/dev/full'; do
+    status=0; eval "\"\$tool\" $args $to" 2> err || status=$?
+    [ $status -eq 1 ] && grep -qx "zandor-net: cannot write to standard output: .*" err \
+      || fail "$args $to: status $status"
+  done
 done
 echo ok

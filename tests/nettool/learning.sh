@@ -49,6 +49,8 @@ for attempt in $(seq 12); do
     rm -f "$dir/pieces.h5"; continue
   fi
   [ $status -eq 130 ] || fail "attempt $attempt: status $status: $(cat "$dir/err")"
+  # Stopped before its first step: nothing to go on from, the next starts again.
+  grep -q "interrupted while building the network" "$dir/err" && continue
   grep -q "interrupted at [0-9]* ms; go on with --resume $dir/c.ck" "$dir/err" || fail "said: $(cat "$dir/err")"
   now=$(grep -o 'interrupted at [0-9]*' "$dir/err" | cut -d' ' -f3)
   if [ -z "$at" ] && [ "$now" -gt 0 ]; then

@@ -53,9 +53,12 @@ def raises(name, call, kind, own, mine):
         print(f"ok   {name}: {kind.__name__} on every process", flush=True)
 
 
-izh2003 = dict(model="izh2003", neurons=200, seed=3, duration=300, record=[199, 0, 100, 0])
+# Recorded: the first neuron of each process's part too (at 200 neurons, 96
+# for 2 processes, 64 and 128 for 3; at 1000, 496, and 336 and 672).
+izh2003 = dict(model="izh2003", neurons=200, seed=3, duration=300, record=[199, 0, 100, 0, 96, 64, 128])
 same("izh2003", izh2003)
-same("random", dict(model="random", neurons=1000, in_degree=50, max_delay=20, seed=7, duration=300, record=[999, 17]))
+same("random", dict(model="random", neurons=1000, in_degree=50, max_delay=20, seed=7, duration=300,
+                    record=[999, 496, 17, 336, 672]))
 same("spnet", dict(model="spnet", neurons=200, seed=5, duration=3000, snapshot_every=1, record=[0]))
 same("random learning", dict(model="random", neurons=500, in_degree=40, max_delay=5, stdp=True, seed=2, duration=2000))
 
@@ -64,6 +67,19 @@ if size > 1:
         raises(f"a bad argument on the last process, {model}",
                lambda: zandor.network(model=model, neurons=0 if rank == last else 200, comm=comm), ValueError,
                "neurons=0:", {last})
+
+    # Processes called differently (a duration, a seed, a table of their
+    # own): every process raises, naming the first that differs, and none
+    # waits for ever.
+    differing = "called with other arguments or tables than process 0"
+    three = {"a": [0.02] * 3, "b": [0.2] * 3, "c": [-65] * 3, "d": [8] * 3, "current": [5.0] * 3}
+    for name, mine, theirs in (("duration", {}, dict(duration=200)), ("seed", {}, dict(seed=9)),
+                               ("cells", dict(cells=three), dict(cells={**three, "current": [5, 5, 5.5]}))):
+        kw = dict(neurons=200, duration=100) if not mine else dict(duration=100, **mine)
+        if rank == last:
+            kw.update(theirs)
+        raises(f"the last process's own {name}", lambda: zandor.network(comm=comm, **kw), ValueError, differing,
+               {last})
 
     # Ctrl-C on the last process only, mid-run: all stop, learning or not
     # (the weights are gathered each second: all stop at the same step).
