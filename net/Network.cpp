@@ -1,9 +1,11 @@
 #include "net/Network.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <numeric>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "net/Rng.h"
+#include "net/Spnet.h"
 
 namespace net {
 
@@ -21,35 +24,106 @@ void TCells::Resize(std::size_t n)
         column->resize(n);
 }
 
-std::uint64_t BytesNeededPart(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay)
+namespace {
+
+using Wide = unsigned __int128;
+
+std::uint64_t Saturate(Wide bytes) { return bytes >= NoBytes ? NoBytes : std::uint64_t(bytes); }
+
+// BuildRandom's threads: each past the first counts every group apart, so
+// only as many as the targets keep busy.
+unsigned RandomBuildJobs(std::uint64_t local, unsigned jobs)
 {
-    using Wide = unsigned __int128;
-    // Per neuron held: eight parameters, v and u, the noise and the input
-    // ring; per neuron of the whole: the spike lists (one step's, local and
-    // whole) and the groups of every source; per synapse: target and weight,
-    // and the builder's scratch (source, weight, delay, its place) while the
-    // rows are made.
-    const Wide wide = Wide(local) * (8 * 8 + 2 * 8 + 8 + 8 * Wide(maxDelay)) + Wide(total) * 2 * 4
-                      + (Wide(total) * maxDelay + 1) * 8 + Wide(synapses) * (8 + 16);
-    return wide > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                            : std::uint64_t(wide);
+    return unsigned(std::clamp<std::uint64_t>(std::min<std::uint64_t>(jobs, local / 1024), 1, 64));
 }
 
-std::uint64_t BytesNeeded(std::uint64_t neurons, std::uint64_t synapses, std::uint32_t maxDelay)
+// The part's peak, in its two phases: building (the builder's scratch and the
+// tables beside the rows) and running (the rows, the neurons' state and, when
+// synapses learn, each one's weight, change and index, the traces, and the
+// copy of them all that the run leaves as its state at the end). The builder's
+// scratch is gone before the run starts, so the peak is the larger of the two.
+Wide PeakOf(const TNetSize& z)
 {
-    return BytesNeededPart(neurons, neurons, synapses, maxDelay);
+    const Wide L = z.Local, T = z.Total, S = z.Synapses, D = std::max<std::uint32_t>(z.MaxDelay, 1);
+    const Wide G = T * D;                  // groups, one per source and delay
+    const Wide rows = 8 * (G + 1) + 8 * S; // GroupStart, Target and Weight
+    const Wide flags = z.Flags ? S : 0;    // Synapses.Plastic
+    Wide build = 0;
+    switch (z.Maker) {
+    case mkAllToAll: build = 64 * L + rows; break;
+    case mkRandom: {
+        // Each synapse's source, weight and (past 1 ms) delay; per thread the
+        // groups' counts and places, and a mark per neuron while drawing.
+        const Wide J = RandomBuildJobs(z.Local, z.Jobs);
+        const Wide scratch = S * (4 + 4 + (D > 1 ? 2 : 0));
+        const Wide counts = (J - 1) * 8 * (G + 1), places = J * 8 * G;
+        build = 64 * L + 8 * (G + 1) + scratch + std::max({counts + J * T, counts + places, places + 8 * S});
+        break;
+    }
+    case mkTables:
+    case mkSpnet: {
+        // Every cell until the part takes its own; the edges (spnet's, made
+        // for the whole network); each group's next place and the synapses
+        // placed (target, weight, flag) before they are copied into the rows.
+        const Wide edges = z.Maker == mkSpnet ? T * SpnetOutDegree * 32 : Wide(z.Tables);
+        build = 64 * T + edges + 8 * G + 12 * S + rows + flags;
+        break;
+    }
+    }
+    // v, u and the input; the first target of each group whose targets run
+    // consecutively (all-to-all); where each thread starts in each group,
+    // kept where that costs at most a byte a synapse.
+    const Wide threads = std::clamp<Wide>(z.Jobs, 1, std::max<Wide>((L + 15) / 16, 1));
+    const Wide starts = 4 * G * (threads - 1);
+    Wide run =
+        64 * L + rows + flags + 24 * L + (z.Maker == mkAllToAll ? 4 * G : 0) + (starts <= S ? starts : 0) + z.Output;
+    if (z.Plastic) {
+        // Plastic synapses: from tables, any; else those of the 80%
+        // excitatory sources.
+        const Wide P = z.Maker == mkTables ? S : S * 4 / 5;
+        // Which learn; by target (start, synapse, source, delay); every
+        // neuron's potentiation trace over D + 1 ms and zeros; weight and
+        // change (double) and the depression trace; and the state's copy of
+        // weight, change and the traces.
+        run += S + 8 * (L + 1) + 16 * P + 8 * T * (D + 1) + 8 * T + 16 * S + 8 * L + 16 * S + 8 * L + 8 * T * D;
+        // A snapshot's plastic weights, copied once by the update and once by
+        // the writer: the whole network's where they are gathered.
+        const Wide W = z.Gathered;
+        if (z.Snapshots)
+            run += 16 * (W ? (z.Maker == mkTables ? W : W * 4 / 5) : P);
+        // The gathered listing (source, target, delay, flag, and the flags
+        // as sent): freed before the run, but kept by the allocator for
+        // arrays that do not fit in its holes.
+        run += 15 * W;
+    }
+    return std::max(build, run);
 }
 
-std::uint64_t PlasticBytes(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay)
+// What the caller holds already when the part is built from its tables.
+Wide Held(const TNetSize& z) { return z.Maker == mkTables ? Wide(z.Tables) + 64 * Wide(z.Total) : 0; }
+
+} // namespace
+
+std::uint64_t PeakBytes(const TNetSize& size) { return Saturate(PeakOf(size)); }
+
+std::uint64_t BytesToCome(const TNetSize& size) { return Saturate(PeakOf(size) - Held(size)); }
+
+std::uint64_t TableBytes(std::uint64_t edges, bool flags, bool rows)
 {
-    using Wide = unsigned __int128;
-    // Per synapse: weight and change (double), the by-target index (synapse,
-    // source, delay); per neuron held: the depression trace and the index's
-    // start; per neuron of the whole: the potentiation trace's last D + 1 ms.
-    const Wide wide =
-        Wide(synapses) * (8 + 8 + 8 + 4 + 4) + Wide(local) * (8 + 8) + Wide(total) * (Wide(maxDelay) + 1) * 8;
-    return wide > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                            : std::uint64_t(wide);
+    return Saturate(Wide(edges) * (32 + (flags ? 1 : 0) + (rows ? 8 : 0)));
+}
+
+TNetError CheckMemory(const TNetSize& size, std::uint64_t available)
+{
+    TNetError e;
+    const std::uint64_t bytes = BytesToCome(size);
+    // More than 64 bits count never fits, even where the memory is unknown.
+    if (bytes > available || bytes == NoBytes) {
+        e.Code = neTooBig;
+        e.Bytes = bytes;
+        e.Available = available;
+    }
+    return e;
 }
 
 void PlasticByWeight(TEdges& edges)
@@ -111,25 +185,25 @@ TSynapseList ListSynapses(const TNetwork& network)
 std::uint64_t AvailableBytes()
 {
     std::ifstream in("/proc/meminfo");
-    std::string key;
-    std::uint64_t kb = 0;
-    std::string unit;
-    while (in >> key >> kb >> unit)
-        if (key == "MemAvailable:")
-            return kb * 1024;
-    return std::numeric_limits<std::uint64_t>::max();
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("MemAvailable:", 0) == 0) {
+            const std::uint64_t kb = std::strtoull(line.c_str() + 13, nullptr, 10);
+            return Saturate(Wide(kb) * 1024);
+        }
+    return NoBytes;
+}
+
+std::uint64_t ResidentBytes()
+{
+    std::ifstream in("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    if (!(in >> size >> resident))
+        return 0;
+    return resident * std::uint64_t(sysconf(_SC_PAGESIZE));
 }
 
 namespace {
-
-TNetError TooBig(std::uint64_t bytes, std::uint64_t available)
-{
-    TNetError e;
-    e.Code = neTooBig;
-    e.Bytes = bytes;
-    e.Available = available;
-    return e;
-}
 
 // The 2003 recipe: 80% excitatory, one r per neuron fixing the cell.
 // Cells [first, first + count) of n, at 0 on; false when stopped.
@@ -204,9 +278,8 @@ TNetError BuildIzh2003(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::
     Clip(part, n);
     const std::uint32_t lo = part.First, local = std::uint32_t(part.Count);
     const std::uint64_t synapses = std::uint64_t(n) * local;
-    const std::uint64_t bytes = BytesNeededPart(n, local, synapses, 1);
-    if (bytes > available)
-        return TooBig(bytes, available);
+    if (TNetError e = CheckMemory({.Total = n, .Local = local, .Synapses = synapses, .Maker = mkAllToAll}, available))
+        return e;
     std::uint32_t excitatory = 0;
     if (!RecipeCells(n, lo, local, seed, net.Cells, excitatory, stop))
         return {neStopped};
@@ -247,10 +320,11 @@ TNetError BuildRandom(std::uint32_t n, std::uint32_t k, std::uint32_t maxDelay, 
     const std::uint64_t synapses = std::uint64_t(local) * k;
     const std::uint64_t groups = std::uint64_t(n) * maxDelay;
     // Each thread past the first counts its targets' synapses per group apart.
-    jobs = std::max(1u, std::min({jobs, 64u, std::max(1u, local / 1024)}));
-    const std::uint64_t bytes = BytesNeededPart(n, local, synapses, maxDelay) + (jobs - 1) * (groups + 1) * 8;
-    if (bytes > available)
-        return TooBig(bytes, available);
+    jobs = RandomBuildJobs(local, jobs);
+    if (TNetError e = CheckMemory(
+            {.Total = n, .Local = local, .Synapses = synapses, .MaxDelay = maxDelay, .Maker = mkRandom, .Jobs = jobs},
+            available))
+        return e;
     std::uint32_t excitatory = 0;
     if (!RecipeCells(n, lo, local, seed, net.Cells, excitatory, stop))
         return {neStopped};
@@ -388,9 +462,15 @@ TNetError BuildFromTables(TCells cells, const TEdges& edges, TNetwork& net, std:
         part.Count == n ? m : std::uint64_t(std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) {
             return std::uint64_t(p) >= lo && std::uint64_t(p) < hi;
         }));
-    const std::uint64_t bytes = BytesNeededPart(n, part.Count, kept, maxDelay);
-    if (bytes > available)
-        return TooBig(bytes, available);
+    const bool flags = !edges.Plastic.empty();
+    if (TNetError e = CheckMemory({.Total = n,
+                                   .Local = part.Count,
+                                   .Synapses = kept,
+                                   .MaxDelay = maxDelay,
+                                   .Tables = TableBytes(m, flags, !edges.Row.empty()),
+                                   .Flags = flags},
+                                  available))
+        return e;
 
     // The network is noisy when any of its cells is, held here or not: the
     // same on every part.

@@ -128,17 +128,57 @@ constexpr std::uint64_t MaxDuration = 100'000'000'000ull; // ms: three years
 constexpr std::size_t MaxRecorded = 1000;
 constexpr std::uint64_t DefaultNeurons = 1000, DefaultInDegree = 100, DefaultSeed = 1, DefaultDuration = 1000;
 
-// What a run of this size holds at its peak (network, spike history, builder's
-// scratch), worked out before anything is allocated.
-std::uint64_t BytesNeeded(std::uint64_t neurons, std::uint64_t synapses, std::uint32_t maxDelay);
-// The same for a part of `local` neurons and their `synapses` in a network of
-// `total`: the groups of every source and the step's spike list stay whole.
-std::uint64_t BytesNeededPart(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay);
-// What the plastic synapses' rule adds to a run: each synapse's weight and
-// change, the index of plastic synapses by target, and the traces.
-std::uint64_t PlasticBytes(std::uint64_t total, std::uint64_t local, std::uint64_t synapses, std::uint32_t maxDelay);
-// Memory this machine can give now (MemAvailable), or a large number where unknown.
+// How a part's synapses are made, which decides what the builder holds
+// beside them.
+enum TMaker {
+    mkAllToAll, // izh2003: straight into the rows
+    mkRandom,   // each synapse's source, delay and weight first, then the rows
+    mkTables,   // from edges the caller holds, sorted into the rows
+    mkSpnet,    // the whole network's edges made, then as from tables
+};
+
+// A network's part, as known before anything is built.
+struct TNetSize {
+    std::uint64_t Total = 0;    // neurons of the whole network
+    std::uint64_t Local = 0;    // neurons held
+    std::uint64_t Synapses = 0; // synapses into them
+    std::uint32_t MaxDelay = 1;
+    TMaker Maker = mkTables;
+    // mkTables: the bytes of the edges as read (TableBytes), which the
+    // caller holds until the part is built.
+    std::uint64_t Tables = 0;
+    // mkTables: whether the synapses carry their own plastic flags.
+    bool Flags = false;
+    unsigned Jobs = 1;    // threads, as asked
+    bool Plastic = false; // the rule is on
+    // Learning: snapshots of the plastic weights are taken as it runs.
+    bool Snapshots = false;
+    // Learning spread over processes, process 0: the whole network's
+    // synapses, whose listing and weights it gathers to write them.
+    std::uint64_t Gathered = 0;
+    // What the output holds while the part runs: its buffers, a file
+    // library's caches.
+    std::uint64_t Output = 0;
+};
+
+// The most memory the part holds at once while it is built and run (the
+// caller's tables included; the program itself not), worked out before
+// anything is allocated. NoBytes where that does not fit in 64 bits.
+constexpr std::uint64_t NoBytes = ~0ull;
+std::uint64_t PeakBytes(const TNetSize& size);
+// What of it is still to be allocated, beyond the tables (cells and edges)
+// the caller holds already: what has to be available.
+std::uint64_t BytesToCome(const TNetSize& size);
+// The edges' columns as read: pre, post, weight and delay, and the plastic
+// flags and the rows where they are kept.
+std::uint64_t TableBytes(std::uint64_t edges, bool flags, bool rows);
+// Memory this machine can give now (MemAvailable), or NoBytes where unknown.
 std::uint64_t AvailableBytes();
+// What this process holds now (its resident set), 0 where unknown.
+std::uint64_t ResidentBytes();
+// Whether the part fits: neTooBig with the bytes to come and those
+// available, or neOk.
+TNetError CheckMemory(const TNetSize& size, std::uint64_t available);
 
 // A large build takes minutes: each builder polls `stop` (where not null)
 // every few thousand neurons or edges, and once it is set returns

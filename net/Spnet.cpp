@@ -13,14 +13,15 @@ TNetError BuildSpnet(std::uint32_t n, std::uint64_t seed, TNetwork& net, std::ui
         return {neTooFew, SpnetMinNeurons};
     const std::uint32_t excitatory = std::uint32_t(std::uint64_t(n) * 4 / 5);
     const std::uint64_t synapses = std::uint64_t(n) * SpnetOutDegree;
-    // The edges list is the builder's scratch on top of the network.
-    const std::uint64_t bytes = BytesNeeded(n, synapses, SpnetMaxDelay) + synapses * 33;
-    if (bytes > available) {
-        TNetError e{neTooBig};
-        e.Bytes = bytes;
-        e.Available = available;
+    // The part's synapses come to about its share: the in-degree is 100 on average.
+    const std::uint64_t local = std::min<std::uint64_t>(part.Count, n - std::min<std::uint64_t>(part.First, n));
+    if (TNetError e = CheckMemory({.Total = n,
+                                   .Local = local,
+                                   .Synapses = local * SpnetOutDegree,
+                                   .MaxDelay = SpnetMaxDelay,
+                                   .Maker = mkSpnet},
+                                  available))
         return e;
-    }
     TCells cells;
     cells.Resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "net/Engine.h"
@@ -58,8 +61,9 @@ std::string NetErrorText(const net::TNetError& e, const TNetRequest& o)
     switch (e.Code) {
     case net::neOk: return "";
     case net::neTooBig:
-        return "the network needs " + std::to_string(e.Bytes) + " bytes; " + std::to_string(e.Available)
-               + " are available";
+        return (e.Bytes == net::NoBytes ? "the network needs 2^64 bytes or more"
+                                        : "the network needs " + std::to_string(e.Bytes) + " bytes")
+               + "; " + std::to_string(e.Available) + " are available";
     case net::neNoNeurons: return "no neurons";
     case net::neCellNotFinite:
         return o.Cells + ":" + std::to_string(e.Row + 2) + ": " + fields[e.Field] + ": not finite";
@@ -189,31 +193,98 @@ bool IsOption(const std::string& arg, const std::string& name)
     return matches == 1 || arg == "--" + name;
 }
 
-// The synapses into neurons [lo, hi) and the longest delay, before anything
-// is built: what the dry run prints and what learning adds to the memory.
-// spnet's are exact for the whole network (its out-degree is fixed).
-struct TModelSize {
-    std::uint64_t Synapses;
-    std::uint32_t MaxDelay;
-};
-
-TModelSize ModelSize(const std::string& model, const TNetRequest& o, std::uint64_t neurons, const net::TEdges& edges,
-                     std::uint64_t lo, std::uint64_t hi)
+// Text for standard output, or the one line that says why it could not go.
+bool Say(const std::string& text, std::FILE* out, std::FILE* err)
 {
-    if (model == "files") {
-        std::uint32_t maxDelay = 1;
-        for (std::int64_t d : edges.Delay)
-            maxDelay = std::uint32_t(std::clamp<std::int64_t>(d, maxDelay, net::MaxDelayLimit));
-        const auto synapses = std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) {
-            return p >= std::int64_t(lo) && p < std::int64_t(hi);
-        });
-        return {std::uint64_t(synapses), maxDelay};
+    errno = 0;
+    if (std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0)
+        return true;
+    std::fprintf(err, "zandor-net: cannot write to standard output: %s\n",
+                 errno ? std::strerror(errno) : "write error");
+    return false;
+}
+
+// The partial file sits beside the output: found there, whatever the
+// folder the run is resumed from.
+std::string BesideOut(const std::string& out, const std::string& partial)
+{
+    return (std::filesystem::path(out).parent_path() / std::filesystem::path(partial).filename()).string();
+}
+
+// The command line without the options that change how, not what: the same
+// file for any number of threads, and what every process must be told alike.
+std::string WhatArgs(const std::vector<std::string>& args)
+{
+    std::string line = "zandor-net";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string name = args[i].substr(0, args[i].find('='));
+        if (IsOption(name, "jobs")) {
+            i += name.size() == args[i].size() ? 1 : 0;
+            continue;
+        }
+        if (IsOption(name, "timing") || IsOption(name, "no-progress"))
+            continue;
+        line += " " + args[i];
     }
-    if (model == "random")
-        return {(hi - lo) * o.InDegree, std::uint32_t(o.MaxDelay)};
-    if (model == "spnet")
-        return {(hi - lo) * net::SpnetOutDegree, net::SpnetMaxDelay};
-    return {(hi - lo) * neurons, 1};
+    return line;
+}
+
+// A file's bytes, or 0 where it cannot be read (that failure is said elsewhere).
+std::uint64_t FileFingerprint(const std::string& path)
+{
+    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::vector<char> block(1 << 20);
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), f)) > 0;)
+        h = Fingerprint(block.data(), n, h ^ n);
+    std::fclose(f);
+    return h;
+}
+
+// Neurons [lo, hi) of the network, their synapses and the longest delay,
+// before anything is built: what the dry run prints and the memory check
+// weighs. spnet's are exact for the whole network (its out-degree is fixed).
+// Spread over processes, each reads only the edges into its own cells, with
+// their rows.
+net::TNetSize ModelSize(const std::string& model, const TNetRequest& o, std::uint64_t neurons, const net::TEdges& edges,
+                        std::uint64_t lo, std::uint64_t hi, unsigned threads, int processes)
+{
+    const bool spread = processes > 1;
+    net::TNetSize size{.Total = neurons, .Local = hi - lo, .Jobs = threads, .Plastic = o.Plastic()};
+    size.Snapshots = o.Plastic() && o.SnapshotEvery > 0;
+    if (model == "files") {
+        for (std::int64_t d : edges.Delay)
+            size.MaxDelay = std::uint32_t(std::clamp<std::int64_t>(d, size.MaxDelay, net::MaxDelayLimit));
+        size.Synapses = std::uint64_t(std::count_if(edges.Post.begin(), edges.Post.end(), [&](std::int64_t p) {
+            return p >= std::int64_t(lo) && p < std::int64_t(hi);
+        }));
+        size.Flags = !edges.Plastic.empty();
+        size.Tables = net::TableBytes(spread ? size.Synapses : edges.Pre.size(), size.Flags, spread);
+    } else if (model == "random") {
+        size.Synapses = (hi - lo) * o.InDegree;
+        size.MaxDelay = std::uint32_t(o.MaxDelay);
+        size.Maker = net::mkRandom;
+    } else if (model == "spnet") {
+        size.Synapses = (hi - lo) * net::SpnetOutDegree;
+        size.MaxDelay = net::SpnetMaxDelay;
+        size.Maker = net::mkSpnet;
+    } else {
+        size.Synapses = (hi - lo) * neurons;
+        size.Maker = net::mkAllToAll;
+    }
+    // Process 0 writes: an HDF5 file's chunk caches and the writer's chunks,
+    // as measured, more where learning adds its datasets.
+    if (lo == 0 && !o.Out.empty())
+        size.Output = std::uint64_t(o.Plastic() ? 7 : 5) << 20;
+    // Process 0 gathers the whole network's synapses; out of a dry run, it
+    // has read only its own edges, about its share.
+    if (spread && lo == 0 && o.Plastic())
+        size.Gathered = model != "files" ? size.Synapses / std::max<std::uint64_t>(hi - lo, 1) * neurons
+                        : o.DryRun       ? edges.Pre.size()
+                                         : edges.Pre.size() * std::uint64_t(processes);
+    return size;
 }
 
 // Threads per process: as asked, or the machine's cores shared among its processes.
@@ -242,8 +313,11 @@ void StopNetToolOnSignals()
 {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // Writes go on after the handler: the run stops between two steps.
+    sa.sa_flags = SA_RESTART;
+    // A closed terminal stops the run as Ctrl-C does, checkpoint and all.
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &sa, nullptr);
 }
 
 int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, const TRasterDrawer& raster,
@@ -256,6 +330,21 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     const int rank = cluster->Rank(), processes = cluster->Size();
     const bool speaker = rank == 0;
+    // Processes told different things (a wrapper, node-local files) would
+    // build different networks, or wait on each other for ever: their
+    // options are compared first, and the files once read.
+    auto agree = [&](std::uint64_t mine, const char* what) {
+        const TFailure f = cluster->FirstFailure(cluster->Broadcast(mine) == mine ? "" : what, 2);
+        if (f && speaker)
+            std::fprintf(err, "zandor-net: process %d: %s\n", f.Process, f.What.c_str());
+        return f ? f.Status : -1;
+    };
+    if (processes > 1) {
+        const std::string line = WhatArgs(args);
+        if (const int status = agree(Fingerprint(line.data(), line.size()), "its options differ from process 0's");
+            status >= 0)
+            return status;
+    }
     // Every process parses the same arguments to the same verdict: process 0 says it.
     zandor::TRequest request = zandor::NetworkRequest();
     if (const std::string why = zandor::ParseCommandLine("zandor-net", args, request); !why.empty()) {
@@ -268,7 +357,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         const std::string text =
             request.Job == zandor::TJob::Help ? NetHelp(raster.Draw ? "zandor-net-plot" : "zandor-net")
                                               : "zandor-net (Zandor) " ZANDOR_VERSION "\n";
-        const int status = speaker && (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) ? 1 : 0;
+        const int status = speaker && !Say(text, out, err) ? 1 : 0;
         return cluster->Broadcast(status);
     }
     // The picture is drawn by one process from every spike; spread over
@@ -302,6 +391,9 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     // this run, and not past its end.
     TCheckpoint resumed;
     std::string why;
+    // A resume without --checkpoint goes on checkpointing where it came
+    // from: its Ctrl-C must not leave the partial file without one.
+    const std::string checkpointTo = o.Checkpoint.empty() ? o.Resume : o.Checkpoint;
     if (!o.Resume.empty()) {
         const std::string said = "--resume '" + o.Resume + "': ";
         why = ReadCheckpoint(o.Resume, resumed);
@@ -314,13 +406,13 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         else if (resumed.State.Step > o.Duration) // at its end, it is resumed to finish the file
             why = said + "the run is at " + std::to_string(resumed.State.Step) + " ms already; --duration is "
                   + std::to_string(o.Duration);
-        else if (!o.Raster.empty() && o.RasterFrom < resumed.State.Step)
-            why = "--raster-from " + std::to_string(o.RasterFrom) + ": before the checkpoint's "
-                  + std::to_string(resumed.State.Step) + " ms; the raster needs its whole span";
     }
     if (const int status = failed(why, 2); status >= 0)
         return status;
 
+    // What the program itself holds, before any table: the dry run's peak
+    // adds it.
+    const std::uint64_t resident = net::ResidentBytes();
     std::string model = o.Model;
     net::TCells cells;
     net::TEdges edges;
@@ -349,6 +441,11 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     if (const int status = failed(why, 2); status >= 0)
         return status;
+    if (processes > 1 && !o.Cells.empty()) {
+        const std::uint64_t files = FileFingerprint(o.Cells) * 31 + FileFingerprint(o.Edges);
+        if (const int status = agree(files, "its --cells or --edges file differs from process 0's"); status >= 0)
+            return status;
+    }
     const std::vector<std::uint32_t> cut = net::CutInBlocks(neurons, std::uint64_t(processes));
     const net::TPart part{cut[std::size_t(rank)], std::uint64_t(cut[std::size_t(rank) + 1] - cut[std::size_t(rank)])};
 
@@ -356,16 +453,16 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         int status = 0;
         if (speaker) {
             std::string text = "process,first_neuron,neurons,synapses,bytes\n";
+            const unsigned threads = ThreadsPerProcess(request.Jobs, cluster->OnThisMachine());
             for (int r = 0; r < processes; ++r) {
                 const std::uint64_t lo = cut[std::size_t(r)], hi = cut[std::size_t(r) + 1];
-                const TModelSize size = ModelSize(model, o, neurons, edges, lo, hi);
-                std::uint64_t bytes = net::BytesNeededPart(neurons, hi - lo, size.Synapses, size.MaxDelay);
-                if (o.Plastic())
-                    bytes += net::PlasticBytes(neurons, hi - lo, size.Synapses, size.MaxDelay);
+                const net::TNetSize size = ModelSize(model, o, neurons, edges, lo, hi, threads, processes);
+                const std::uint64_t peak = net::PeakBytes(size);
+                const std::uint64_t bytes = peak > net::NoBytes - resident ? net::NoBytes : peak + resident;
                 text += std::to_string(r) + "," + std::to_string(lo) + "," + std::to_string(hi - lo) + ","
                         + std::to_string(size.Synapses) + "," + std::to_string(bytes) + "\n";
             }
-            status = std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0 ? 1 : 0;
+            status = Say(text, out, err) ? 0 : 1;
         }
         return cluster->Broadcast(status);
     }
@@ -376,17 +473,16 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     net::TNetError built;
     std::uint64_t available = net::AvailableBytes() / std::uint64_t(cluster->OnThisMachine());
     const unsigned threads = ThreadsPerProcess(request.Jobs, cluster->OnThisMachine());
-    if (o.Plastic()) {
-        // What learning adds to this part comes out of what it may take.
-        // (The whole network's weights, which process 0 holds only while
-        // writing them, are not counted.)
-        const TModelSize size = ModelSize(model, o, neurons, edges, part.First, part.First + part.Count);
-        const std::uint64_t extra = net::PlasticBytes(neurons, part.Count, size.Synapses, size.MaxDelay);
-        available = extra < available ? available - extra : 0;
-    }
+    // The run's whole peak, learning included, is weighed here; the builders
+    // weigh only their own. (The whole network's weights, which process 0
+    // holds only while writing them, are not counted.)
+    const net::TNetError fits = net::CheckMemory(
+        ModelSize(model, o, neurons, edges, part.First, part.First + part.Count, threads, processes), available);
     int buildStatus = 2;
     try {
-        if (model == "files")
+        if (fits)
+            built = fits;
+        else if (model == "files")
             built = net::BuildFromTables(std::move(cells), edges, network, available, part, &StopBuilding);
         else if (model == "izh2003")
             built = net::BuildIzh2003(std::uint32_t(neurons), o.Seed, network, available, part, &StopBuilding);
@@ -427,19 +523,7 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         THdf5Attributes a;
         a.Model = model;
         a.Version = ZANDOR_VERSION;
-        // Without the options that change how, not what: the same file for
-        // any number of threads.
-        a.CommandLine = "zandor-net";
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string name = args[i].substr(0, args[i].find('='));
-            if (IsOption(name, "jobs")) {
-                i += name.size() == args[i].size() ? 1 : 0;
-                continue;
-            }
-            if (IsOption(name, "timing") || IsOption(name, "no-progress"))
-                continue;
-            a.CommandLine += " " + args[i];
-        }
+        a.CommandLine = WhatArgs(args);
         a.Seed = o.Seed;
         a.Neurons = neurons;
         a.Synapses = synapses;
@@ -448,8 +532,8 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         a.RecordV = o.RecordV;
         a.RecordU = o.RecordU;
         a.PlasticSynapses = learning ? learning->PlasticSynapses() : 0;
-        writer =
-            o.Resume.empty() ? MakeHdf5Writer(o.Out, a) : ResumeHdf5Writer(o.Out, resumed.Partial, a, resumed.Rows);
+        writer = o.Resume.empty() ? MakeHdf5Writer(o.Out, a, !checkpointTo.empty())
+                                  : ResumeHdf5Writer(o.Out, BesideOut(o.Out, resumed.Partial), a, resumed.Rows);
         if (processes > 1)
             std::snprintf(PartialPath, sizeof PartialPath, "%s", writer->Partial().c_str());
     }
@@ -459,11 +543,27 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         writer->Keep(); // not this run's to drop
         return 2;
     }
+    // The checkpoint that a resume would go on from, if any: while there is
+    // one, a failure keeps the partial file it needs.
+    std::string standing = o.Resume;
+    std::uint64_t standingAt = resumed.State.Step;
+    auto leave = [&](int status) {
+        if (standing.empty())
+            writer->Abandon();
+        else
+            writer->Keep();
+        return status;
+    };
+    auto stands = [&] {
+        return standing.empty() ? std::string()
+                                : "; the checkpoint at " + std::to_string(standingAt)
+                                      + " ms stays: go on with --resume " + standing;
+    };
     if (learning) {
         learning->WriteTo(*writer);
         const bool started = learning->Start(o.Resume.empty()) && writer->Good();
-        if (const int status = failed(started ? "" : writer->Error(), 1); status >= 0)
-            return status;
+        if (const int status = failed(started ? "" : writer->Error() + stands(), 1); status >= 0)
+            return leave(status);
     }
 
     net::TRunSettings settings;
@@ -487,6 +587,16 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (!o.Raster.empty())
         collector =
             std::make_unique<net::TRasterCollector>(o.Duration - o.RasterFrom, neurons, raster.Cols, raster.Rows);
+    // A resumed raster starts from the spikes the partial file holds: the
+    // picture of a run never stopped, for any --duration now.
+    if (collector && !o.Resume.empty()
+        && !writer->SpikesSoFar([&](std::uint64_t step, std::uint32_t n) {
+               if (step >= o.RasterFrom)
+                   collector->Add(step - o.RasterFrom, std::span<const std::uint32_t>(&n, 1));
+           })) {
+        std::fprintf(err, "zandor-net: --resume '%s': %s\n", o.Resume.c_str(), writer->Error().c_str());
+        return leave(2);
+    }
     TToolSink sink(*writer, err, speaker && o.Progress && isatty(fileno(err)), o.Duration, neurons, collector.get(),
                    o.RasterFrom, learning.get(), o.CheckpointEvery);
     // The whole state, the output file's place and the pictures' data, at
@@ -503,7 +613,9 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         c.Record = record;
         c.Pending = learning ? learning->Pending : 0;
         const auto started = std::chrono::steady_clock::now();
-        const std::string why = WriteCheckpoint(o.Checkpoint, c);
+        const std::string why = WriteCheckpoint(checkpointTo, c);
+        if (why.empty())
+            DropStaleParts(checkpointTo, "");
         if (why.empty() && o.Timing)
             std::fprintf(err, "zandor-net: checkpoint at %llu ms: %.3f s\n", (unsigned long long)state.Step,
                          Since(started));
@@ -525,7 +637,16 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         if (!sink.CheckpointDue || Interrupted || sink.WriteFailed)
             break;
         sink.EndLine();
-        if (why = checkpoint(); !why.empty()) {
+        if (why = checkpoint(); why.empty()) {
+            standing = checkpointTo;
+            standingAt = state.Step;
+        } else if (writer->Good()) {
+            // Only the checkpoint's own file failed: the run goes on, and
+            // the last one written still stands.
+            std::fprintf(err, "zandor-net: %s; going on%s\n", why.c_str(),
+                         standing.empty() ? ", with no checkpoint yet" : stands().c_str());
+            why.clear();
+        } else {
             status = 1;
             break;
         }
@@ -543,32 +664,35 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (why.empty() && Interrupted) {
         why = "interrupted at " + std::to_string(done) + " ms";
         status = 130;
-        if (!o.Checkpoint.empty()) {
+        if (!checkpointTo.empty()) {
             // Stopped between two steps: the run goes on from here.
             const std::string failure = checkpoint();
             if (failure.empty()) {
-                writer->Keep();
-                why += "; go on with --resume " + o.Checkpoint;
+                standing = checkpointTo;
+                standingAt = state.Step;
+                why += "; go on with --resume " + standing;
             } else {
-                why += "; " + failure;
+                why += "; " + failure + stands();
             }
         }
     } else if (why.empty() && sink.WriteFailed) {
-        why = writer->Error();
+        why = writer->Error() + stands();
         status = 1;
+    } else if (!why.empty() && status != 3) { // a resume would only meet that state again
+        why += stands();
     }
     status = failed(why, status);
     if (status < 0 && done < o.Duration)
         status = failed(speaker ? "stopped at " + std::to_string(done) + " ms" : "", 1);
     if (status < 0 && learning)
-        status = failed(learning->Finish(state.Step, state.Weight) ? "" : writer->Error(), 1);
+        status = failed(learning->Finish(state.Step, state.Weight) ? "" : writer->Error() + stands(), 1);
     if (status < 0)
-        status = failed(writer->Finish() ? "" : writer->Error(), 1);
-    if (status >= 0) {
-        writer->Abandon();
-        return status;
-    }
+        status = failed(writer->Finish() ? "" : writer->Error() + stands(), 1);
+    if (status >= 0)
+        return leave(status);
     PartialPath[0] = 0;
+    if (!checkpointTo.empty())
+        DropStaleParts(o.Out, ".h5");
     if (o.Timing) {
         // The busiest process's CPU time outside the exchange: the work, which
         // a loaded machine does not inflate as it does the wall times.

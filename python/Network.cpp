@@ -8,6 +8,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "net/Engine.h"
 #include "net/Network.h"
 #include "net/Spnet.h"
+#include "netmpi/Cluster.h"
 #include "netmpi/Synapses.h"
 #include "python/Args.h"
 #include "python/Arrays.h"
@@ -210,9 +212,11 @@ net::TEdges EdgesFrom(py::handle table, std::string& delay)
     switch (e.Code) {
     case net::neOk: break;
     case net::neTooBig:
-        PyErr_SetString(PyExc_MemoryError, ("the network needs " + std::to_string(e.Bytes) + " bytes; "
-                                            + std::to_string(e.Available) + " are available")
-                                               .c_str());
+        PyErr_SetString(PyExc_MemoryError,
+                        ((e.Bytes == net::NoBytes ? "the network needs 2^64 bytes or more"
+                                                  : "the network needs " + std::to_string(e.Bytes) + " bytes")
+                         + "; " + std::to_string(e.Available) + " are available")
+                            .c_str());
         throw py::error_already_set();
     case net::neNoNeurons: ThrowValue("cells", "no neurons");
     case net::neCellNotFinite:
@@ -414,21 +418,53 @@ py::dict Network(py::handle model, py::handle neurons, py::handle seed, py::hand
                 Subject("duration", duration) + ", " + Subject("record", record)
                     + ": the traces do not fit in memory; record fewer neurons or a shorter run");
 
+    // Processes called with different arguments would build different
+    // networks or wait on each other for ever: they compare them first.
+    if (processes.Size() > 1) {
+        std::uint64_t h = Fingerprint(name.data(), name.size());
+        const net::TPlasticity& r = run.Rule;
+        const std::vector<double> numbers{double(n),           double(s),
+                                          double(steps),       double(k),
+                                          double(d),           double(learning),
+                                          double(every),       double(files),
+                                          r.Potentiation,      r.Depression,
+                                          r.TraceDecay,        r.Drift,
+                                          r.AccumulatorDecay,  r.MaxWeight,
+                                          double(r.Every),     double(run.Stdp.value_or(false))};
+        h = Fingerprint(numbers, h);
+        h = Fingerprint(recorded, h);
+        for (const auto* column : {&cells.A, &cells.B, &cells.C, &cells.D, &cells.V0, &cells.U0, &cells.Sigma,
+                                   &cells.Current, &edges.Weight})
+            h = Fingerprint(*column, h);
+        for (const auto* column : {&edges.Pre, &edges.Post, &edges.Delay})
+            h = Fingerprint(*column, h);
+        h = Fingerprint(edges.Plastic, h);
+        processes.Same(h);
+    }
     const net::TPart part = processes.Part(size);
     const unsigned workers = ThreadsPerProcess(threads, processes.OnThisMachine());
     net::TNetwork network;
     std::uint64_t available = net::AvailableBytes() / std::uint64_t(processes.OnThisMachine());
-    if (learning) {
-        // What learning adds comes out of what the network may take.
-        const std::uint64_t synapses = files              ? edges.Pre.size()
-                                       : name == "random" ? n * k
-                                       : name == "spnet"  ? n * net::SpnetOutDegree
-                                                          : n * n;
-        const std::uint64_t extra =
-            net::PlasticBytes(size, size, synapses, name == "spnet" ? net::SpnetMaxDelay : std::uint32_t(d));
-        available = extra < available ? available - extra : 0;
+    // The run's whole peak, learning included, as zandor-net weighs it; the
+    // builders weigh only their own.
+    const std::uint64_t local = std::min(part.Count, size - part.First);
+    net::TNetSize need{
+        .Total = size, .Local = local, .Jobs = workers, .Plastic = learning, .Snapshots = learning && every > 0};
+    if (files) {
+        for (std::int64_t post : edges.Post)
+            need.Synapses += post >= std::int64_t(part.First) && std::uint64_t(post) - part.First < local;
+        for (std::int64_t ms : edges.Delay)
+            need.MaxDelay = std::uint32_t(std::clamp<std::int64_t>(ms, need.MaxDelay, net::MaxDelayLimit));
+        need.Flags = !edges.Plastic.empty();
+        need.Tables = net::TableBytes(edges.Pre.size(), need.Flags, false);
+    } else {
+        need.Synapses = local * (name == "random" ? k : name == "spnet" ? net::SpnetOutDegree : n);
+        need.MaxDelay = name == "spnet" ? net::SpnetMaxDelay : std::uint32_t(d);
+        need.Maker = name == "random" ? net::mkRandom : name == "spnet" ? net::mkSpnet : net::mkAllToAll;
     }
-    net::TNetError built;
+    net::TNetError built = net::CheckMemory(need, available);
+    if (built)
+        ThrowNetError(built, cells, edges, delay);
     // A large build takes minutes: Ctrl-C stops it too.
     TInterrupt building;
     std::atomic<bool> stopBuilding{false};

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
+#include "net/Network.h"
 #include "net/Spnet.h"
 #include "nettool/Checkpoint.h"
 #include "nettool/NetTool.h"
@@ -262,7 +264,7 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
          {"--model", "random", "--neurons", "4000000000", "--in-degree", "100000"},
          "",
          "",
-         "the network needs 9"},
+         "the network needs "},
         {"unknown neuron in an edge", {}, cell, "pre,post,weight\n0,1,1\n1,2,1\n", "edges.csv:3: post: no such neuron"},
         {"negative pre", {}, cell, "pre,post,weight\n-1,1,1\n", "edges.csv:2: pre: no such neuron"},
         {"zero delay in an edge", {}, cell, "pre,post,weight,delay_ms\n0,1,1,0\n", "edges.csv:2: delay_ms: outside"},
@@ -334,6 +336,52 @@ TEST_F(NetTool, RefusesBadInputWithOneLine)
     });
 }
 
+// A network larger than the memory: the bytes it needs, in words where 64
+// bits do not count them, and the bytes the machine has, whatever learning
+// would add.
+TEST_F(NetTool, RefusesNetworksLargerThanTheMemoryWithWhatIsAvailable)
+{
+    struct TRow {
+        const char* name;
+        std::vector<std::string> args;
+        bool counted; // the bytes needed fit in 64 bits
+    };
+    const std::vector<TRow> rows = {
+        {"spnet of 1e9 neurons, learning", {"--model", "spnet", "--neurons", "1000000000"}, true},
+        {"random learning", {"--model", "random", "--neurons", "4000000000", "--in-degree", "100000", "--stdp"}, true},
+        {"izh2003 at the most neurons", {"--neurons", "4294967295"}, false},
+        {"random, every other neuron, 64 threads",
+         {"--model", "random", "--neurons", "4294967295", "--in-degree", "4294967294", "--jobs", "64"},
+         false},
+    };
+    ForEachRow(rows, [&](const TRow& row) {
+        const double machine = double(net::AvailableBytes());
+        const TResult r = Tool(row.args);
+        EXPECT_EQ(r.Status, 2);
+        const std::string needs = "zandor-net: the network needs ";
+        ASSERT_EQ(r.Err.rfind(needs, 0), 0u) << r.Err;
+        std::string rest = r.Err.substr(needs.size());
+        if (row.counted) {
+            const std::size_t digits = rest.find_first_not_of("0123456789");
+            ASSERT_GT(digits, 0u) << r.Err;
+            EXPECT_GT(std::stod(rest.substr(0, digits)), machine) << r.Err;
+            rest = rest.substr(digits);
+            ASSERT_EQ(rest.rfind(" bytes; ", 0), 0u) << r.Err;
+            rest = rest.substr(8);
+        } else {
+            ASSERT_EQ(rest.rfind("2^64 bytes or more; ", 0), 0u) << r.Err;
+            rest = rest.substr(20);
+        }
+        const std::size_t digits = rest.find_first_not_of("0123456789");
+        ASSERT_GT(digits, 0u) << r.Err;
+        EXPECT_EQ(rest.substr(digits), " are available\n");
+        // This machine's, give or take what others took or freed meanwhile.
+        const double available = std::stod(rest.substr(0, digits));
+        EXPECT_GT(available, machine / 2) << r.Err;
+        EXPECT_LT(available, machine * 2) << r.Err;
+    });
+}
+
 // A checkpoint is refused, with one line and status 2, unless it is whole
 // and was written by this version for this run and this network.
 TEST_F(NetTool, RefusesCheckpointsOfOtherRuns)
@@ -399,8 +447,9 @@ TEST_F(NetTool, AFailedWriteIsStatusOne)
     EXPECT_NE(r.Err.find("cannot create"), std::string::npos) << r.Err;
 }
 
-// What a checkpoint must match, as releases wrote it: a checkpoint of one
-// still resumes.
+// What a checkpoint must match, in words that stay as they are; the output
+// is its whole path, so that any spelling of it from here resumes (OUT
+// stands for the current folder).
 TEST(NetToolCheckpoint, RunIdentityKeepsItsWords)
 {
     const struct {
@@ -409,22 +458,26 @@ TEST(NetToolCheckpoint, RunIdentityKeepsItsWords)
     } rows[] = {
         {{"--model", "spnet", "--neurons", "200", "--duration", "2000", "--out", "o.h5", "--snapshot-every", "2",
           "--stdp-decay", "0.9"},
-         "model=spnet neurons=200 in-degree=100 max-delay=1 seed=1 cells= edges= out=o.h5 record= of= "
+         "model=spnet neurons=200 in-degree=100 max-delay=1 seed=1 cells= edges= out=OUT/o.h5 record= of= "
          "stdp=0x1.999999999999ap-4,0x1.eb851eb851eb8p-4,0x1.ccccccccccccdp-1,0x1.47ae147ae147bp-7,"
          "0x1.ccccccccccccdp-1,0x1.4p+3,1000 snapshot-every=2"},
         {{"--model", "random", "--neurons", "500", "--in-degree", "20", "--max-delay", "4", "--seed",
-          "18446744073709551615", "--out", "x.h5", "--record", "u,v", "--of", "3,1", "--jobs", "2"},
-         "model=random neurons=500 in-degree=20 max-delay=4 seed=18446744073709551615 cells= edges= out=x.h5 "
+          "18446744073709551615", "--out", "./x.h5", "--record", "u,v", "--of", "3,1", "--jobs", "2"},
+         "model=random neurons=500 in-degree=20 max-delay=4 seed=18446744073709551615 cells= edges= out=OUT/x.h5 "
          "record=vu of=3,1,"},
         {{"--cells", "c.csv", "--edges", "e.csv", "--stdp", "--stdp-every", "500"},
          "model=izh2003 neurons=1000 in-degree=100 max-delay=1 seed=1 cells=c.csv edges=e.csv out= record= of= "
          "stdp=0x1.999999999999ap-4,0x1.eb851eb851eb8p-4,0x1.e666666666666p-1,0x1.47ae147ae147bp-7,"
          "0x1.ccccccccccccdp-1,0x1.4p+3,500 snapshot-every=0"},
     };
+    const std::string here = std::filesystem::current_path().string();
     for (const auto& row : rows) {
         zandor::TRequest request = zandor::NetworkRequest();
         ASSERT_EQ(zandor::ParseCommandLine("zandor-net", row.args, request), "");
-        EXPECT_EQ(RunIdentity(request.Net), row.identity);
+        std::string identity = row.identity;
+        if (const auto at = identity.find("out=OUT/"); at != std::string::npos)
+            identity.replace(at + 4, 3, here);
+        EXPECT_EQ(RunIdentity(request.Net), identity);
     }
 }
 

@@ -44,8 +44,10 @@ same() {
 }
 
 same izh2003 --model izh2003 --neurons 200 --seed 3 --duration 200
+# Recorded: the first neuron of each process's part too (at 1000 neurons, 496
+# for 2 processes; 336 and 672 for 3; 240, 496 and 752 for 4).
 same random --model random --neurons 1000 --in-degree 50 --max-delay 20 --seed 7 --duration 200 \
-  --out out.h5 --record v,u --of 999,0,500,17
+  --out out.h5 --record v,u --of 999,496,17,0,500,336,672,240,752
 [ "$(stat -c %s "$dir/random/alone/out.h5")" -gt 10000 ] || fail "random: the HDF5 file is too small to hold spikes"
 
 # Learning: the synapses' listing, every update, snapshot and final weight
@@ -93,7 +95,7 @@ grep -q ',35$' "$dir/files/alone/out.csv" && grep -q ',4$' "$dir/files/alone/out
 # meeting after 2, and the recorded values come back in their steps.
 awk -F, 'NR == 1 { print; next } { $4 += 2; print }' OFS=, "$dir/edges.csv" >"$dir/slow-edges.csv"
 same slow --cells "$dir/cells.csv" --edges "$dir/slow-edges.csv" --seed 5 --duration 302 --out out.h5 \
-  --record v,u --of 39,4,20
+  --record v,u --of 39,4,20,16,32
 mpi 2 "$tool" --cells "$dir/cells.csv" --edges "$dir/slow-edges.csv" --duration 10 --timing 2>&1 >/dev/null \
   | grep -q "meeting every 3 ms" || fail "slow: the processes do not meet every 3 ms"
 
@@ -115,6 +117,24 @@ for bad in "--model random --neurons 10 --in-degree 20" "--cells $dir/none.csv" 
   [ "$(grep -c '^zandor-net:' "$dir/bad.txt")" -eq 1 ] || fail "'$bad' was not said once: $(cat "$dir/bad.txt")"
 done
 grep -q "bad-edges.csv:3: pre: no such neuron" "$dir/bad.txt" || fail "the bad edge's row was not named: $(cat "$dir/bad.txt")"
+
+# Processes told different things (a wrapper, files local to each node):
+# refused on every process, in one line naming the first that differs,
+# never a crash, a hang or a network made of both.
+mkdir -p "$dir/node0" "$dir/node1"
+printf 'a,b,c,d\n0.02,0.2,-65,8\n0.02,0.2,-65,8\n0.02,0.2,-65,8\n' >"$dir/node0/cells.csv"
+{ cat "$dir/node0/cells.csv"; echo "0.02,0.2,-65,8"; } >"$dir/node1/cells.csv"
+for pair in "--neurons 1000|--neurons 2000" "--duration 100|--duration 200" "--seed 1|--seed 2" "|--dry-run" \
+  "-wdir $dir/node0 ZN --cells cells.csv|-wdir $dir/node1 ZN --cells cells.csv"; do
+  mine=${pair%%|*} theirs=${pair#*|}
+  case $mine in -wdir*) first=(${mine/ZN/$tool}) second=(${theirs/ZN/$tool}) ;;
+    *) first=("$tool" --duration 50 $mine) second=("$tool" --duration 50 $theirs) ;; esac
+  status=0
+  mpi 1 --quiet "${first[@]}" : -np 1 "${second[@]}" >/dev/null 2>"$dir/differ.txt" || status=$?
+  [ $status -eq 2 ] && [ "$(grep -c . "$dir/differ.txt")" -eq 1 ] \
+    && grep -q "^zandor-net: process 1: its .* from process 0's$" "$dir/differ.txt" \
+    || fail "'$mine' against '$theirs': exit $status, $(cat "$dir/differ.txt")"
+done
 
 # States that stop being finite on two processes, neuron 5's at 11 ms on
 # process 0 and neuron 50's at 8 ms on process 2: every process stops, exit
