@@ -407,6 +407,14 @@ int RunNetTool(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             why = said + "the run is at " + std::to_string(resumed.State.Step) + " ms already; --duration is "
                   + std::to_string(o.Duration);
     }
+    // Found at the first Ctrl-C, a checkpoint that cannot be written would
+    // come too late: its folder is checked now.
+    if (why.empty() && !o.Checkpoint.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(o.Checkpoint).parent_path();
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+            why = "--checkpoint '" + o.Checkpoint + "': cannot write in '" + (folder.empty() ? "." : folder.string())
+                  + "': " + std::strerror(errno);
+    }
     if (const int status = failed(why, 2); status >= 0)
         return status;
 

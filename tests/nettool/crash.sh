@@ -114,12 +114,14 @@ for limit in 1 200; do
   [ "$(parts)" = 0 ] && [ ! -e f.h5 ] || fail "a full disk left: $(ls)"
 done
 
-# 5. Checkpoints that are no files: refused in one line, exit 2, at once.
+# 5. Checkpoints that are no files, or that could never be written: refused
+# in one line, exit 2, at once.
 mkdir folder
-for bad in folder /dev/zero missing.ck; do
-  status=0; timeout 20 "$tool" "${run[@]}" --out k.h5 --resume $bad 2> err || status=$?
-  [ $status -eq 2 ] && [ "$(wc -l < err)" = 1 ] || fail "--resume $bad: status $status"
+for bad in "--resume folder" "--resume /dev/zero" "--resume missing.ck" "--checkpoint nowhere/k.ck"; do
+  status=0; timeout 20 "$tool" "${run[@]}" --out k.h5 $bad 2> err || status=$?
+  [ $status -eq 2 ] && [ "$(wc -l < err)" = 1 ] || fail "$bad: status $status"
 done
+[ ! -e k.h5 ] && [ "$(parts)" = 0 ] || fail "a refused run left $(ls)"
 # 6. Ctrl-C while standard output is a full pipe: the CSV ends with a whole row.
 for _ in 1 2; do
   { "$tool" --model random --neurons 5000 --duration 100000 --no-progress 2>/dev/null & echo $! > pid; wait; } \
