@@ -116,6 +116,7 @@ done
 
 # 5. Checkpoints that are no files, or that could never be written: refused
 # in one line, exit 2, at once.
+rm -f k.h5 k.ck
 mkdir folder
 for bad in "--resume folder" "--resume /dev/zero" "--resume missing.ck" "--checkpoint nowhere/k.ck"; do
   status=0; timeout 20 "$tool" "${run[@]}" --out k.h5 $bad 2> err || status=$?
